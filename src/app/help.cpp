@@ -1,0 +1,92 @@
+#include "app/help.hpp"
+
+#include <array>
+
+#include "style/styled_text.hpp"
+#include "style/unicode.hpp"
+
+namespace drivlet {
+namespace {
+
+constexpr std::size_t BANNER_WIDTH = 70;
+constexpr std::string_view PRODUCT_LINE = "Logical drive and volume report";
+constexpr std::string_view INDENT = "    ";
+constexpr std::string_view SQUARE = "\u25A0";
+
+struct HelpEntry {
+    std::string_view text;
+    Color color;
+    std::string_view rest;
+};
+
+constexpr std::array<HelpEntry, 3> OPTION_LINES = {{
+    {"-v, --verbose", Color::Green, " Display detailed information for each drive"},
+    {"--no-color, -nc", Color::Yellow, " Disable colored output"},
+    {"-?, -h, --help", Color::Cyan, " Show this help message"},
+}};
+
+constexpr std::array<std::string_view, 3> DESCRIPTION_LINES = {
+    "Displays information about all connected drives on the system.",
+    "By default, shows a compact table with drive letter, volume label,",
+    "drive type, file system, and volume serial number.",
+};
+
+constexpr std::array<HelpEntry, 6> LEGEND_LINES = {{
+    {SQUARE, Color::Green, "  Fixed drives (hard disks)"},
+    {SQUARE, Color::Blue, "  Removable drives (USB, SD cards)"},
+    {SQUARE, Color::White, "  CD-ROM/DVD drives"},
+    {SQUARE, Color::Yellow, "  Network drives"},
+    {SQUARE, Color::Cyan, "  RAM disks"},
+    {SQUARE, Color::Red, "  Unknown/Error/Not Ready"},
+}};
+
+constexpr std::array<HelpEntry, 4> EXAMPLE_LINES = {{
+    {"Drivlet", Color::Cyan, "                # Show compact table with colors"},
+    {"Drivlet -v", Color::Cyan, "             # Show detailed information"},
+    {"Drivlet --no-color", Color::Cyan, "     # Show compact table without colors"},
+    {"Drivlet -v --no-color", Color::Cyan, "  # Show detailed info without colors"},
+}};
+
+bool write_heading(OutputStream& out, std::string_view heading) {
+    return out.write("\n") && bold(heading).render(out) && out.write("\n");
+}
+
+template <std::size_t N>
+bool write_entries(OutputStream& out, const std::array<HelpEntry, N>& entries,
+                   std::optional<std::size_t> width = std::nullopt) {
+    for (const HelpEntry& entry : entries) {
+        if (!(out.write(INDENT) && colored(entry.text, entry.color).render(out, width) &&
+              out.write(entry.rest) && out.write("\n"))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string banner_line(std::string_view version) {
+    const std::string name = "Drivlet " + std::string(version);
+    const std::size_t used = count_characters(name) + count_characters(PRODUCT_LINE);
+    const std::size_t gap = used < BANNER_WIDTH ? BANNER_WIDTH - used : 1;
+    return name + std::string(gap, ' ') + std::string(PRODUCT_LINE);
+}
+
+bool print_help(OutputStream& out, std::string_view program_name) {
+    if (!(out.write(banner_line(DRIVLET_VERSION) + "\n") &&
+          out.write(std::string(BANNER_WIDTH, '-') + "\n") && write_heading(out, "USAGE:") &&
+          out.write(INDENT) && out.write(program_name) && out.write(" [OPTIONS]\n") &&
+          write_heading(out, "OPTIONS:") && write_entries(out, OPTION_LINES, OPTION_COLUMN_WIDTH) &&
+          write_heading(out, "DESCRIPTION:"))) {
+        return false;
+    }
+    for (const std::string_view line : DESCRIPTION_LINES) {
+        if (!(out.write(INDENT) && out.write(line) && out.write("\n"))) {
+            return false;
+        }
+    }
+    return write_heading(out, "COLOR CODING:") && write_entries(out, LEGEND_LINES) &&
+           write_heading(out, "EXAMPLES:") && write_entries(out, EXAMPLE_LINES);
+}
+
+}  // namespace drivlet

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "drives/drive_walk.hpp"
+#include "style/output_stream.hpp"
+
+namespace drivlet {
+
+struct TableColumn {
+    std::string_view header;
+    std::size_t width;
+};
+
+inline constexpr std::array<TableColumn, 5> TABLE_COLUMNS = {{
+    {"Drive", 6},
+    {"Volume Label", 20},
+    {"Type", 10},
+    {"File Sys", 10},
+    {"Serial", 10},
+}};
+
+bool print_table_header(OutputStream& out);
+bool print_table_row(OutputStream& out, const DriveRecord& record);
+
+// A label longer than 20 bytes keeps the whole characters of its first 17
+// bytes and gains "...".
+std::string cut_label(std::string_view label);
+
+// The default report: one row per drive, written when the drive is complete.
+class CompactTable final : public DriveReport {
+public:
+    explicit CompactTable(OutputStream& out) : out_(out) {}
+
+    bool write_heading() override { return print_table_header(out_); }
+    bool drive_typed(const DriveRecord&) override { return true; }
+    bool drive_done(const DriveRecord& record) override { return print_table_row(out_, record); }
+
+private:
+    OutputStream& out_;
+};
+
+}  // namespace drivlet

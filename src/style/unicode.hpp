@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace drivlet {
+
+inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
+
+// Number of Unicode scalar values in UTF-8 text: every byte that does not
+// continue a multi-byte sequence starts a character.
+std::size_t count_characters(std::string_view utf8);
+
+bool is_valid_utf8(std::string_view bytes);
+
+void append_utf8(std::string& out, char32_t code_point);
+
+// Calls visit(code_point) for each character of UTF-16 text; an unpaired
+// surrogate arrives as U+FFFD.
+template <typename Visit>
+void for_each_code_point(std::u16string_view units, Visit&& visit) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            visit(static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            visit(REPLACEMENT_CHARACTER);
+        } else {
+            visit(static_cast<char32_t>(unit));
+        }
+    }
+}
+
+std::string utf16_to_utf8(std::u16string_view units);
+
+// Each byte that does not belong to a valid sequence becomes U+FFFD.
+std::u16string utf8_to_utf16(std::string_view utf8);
+
+}  // namespace drivlet
