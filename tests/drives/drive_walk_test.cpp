@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "drives/drive_walk.hpp"
+#include "support/memory_platform.hpp"
+
+namespace drivlet {
+namespace {
+
+using testing::LoggingReport;
+using testing::MadeUpDrive;
+using testing::MadeUpVolume;
+using testing::MemoryPlatform;
+using Log = std::vector<std::string>;
+
+Log walk(MemoryPlatform& platform, Log& log) {
+    LoggingReport report(log);
+    enumerate_drives(platform, report);
+    return log;
+}
+
+TEST(DriveWalk, HeadingBeforeMaskThenTypeReportVolumeReportPerDrive) {
+    Log log;
+    MemoryPlatform platform({{'C', {3, MadeUpVolume{u"System", u"NTFS"}}}, {'D', {5, {}}}}, log);
+    EXPECT_EQ(walk(platform, log), (Log{
+                                       "write_heading",
+                                       "GetLogicalDrives",
+                                       "GetDriveTypeW C:\\",
+                                       "drive_typed C:\\ Fixed",
+                                       "GetVolumeInformationW C:\\ 261 261",
+                                       "drive_done C:\\ ready",
+                                       "GetDriveTypeW D:\\",
+                                       "drive_typed D:\\ CD-ROM",
+                                       "GetVolumeInformationW D:\\ 261 261",
+                                       "drive_done D:\\ not ready",
+                                   }));
+}
+
+TEST(DriveWalk, MaskBits) {
+    struct Row {
+        std::uint32_t mask;
+        Log drives_done;
+    };
+    const std::vector<Row> rows = {
+        {0, {}},
+        {0xFC000000, {}},  // bits 26 to 31 name no letter
+        {1u << 2, {"drive_done C:\\ not ready"}},
+        {1u | 1u << 2 | 1u << 25,
+         {"drive_done A:\\ not ready", "drive_done C:\\ not ready", "drive_done Z:\\ not ready"}},
+    };
+    for (const Row& row : rows) {
+        Log log;
+        MemoryPlatform platform(row.mask, {}, log);
+        Log done;
+        for (const std::string& entry : walk(platform, log)) {
+            if (entry.starts_with("drive_done")) {
+                done.push_back(entry);
+            }
+        }
+        EXPECT_EQ(done, row.drives_done) << row.mask;
+        if (row.drives_done.empty()) {
+            EXPECT_EQ(log, (Log{"write_heading", "GetLogicalDrives"}));
+        }
+    }
+}
+
+TEST(DriveWalk, InvalidDriveStillGetsItsVolumeQuery) {
+    Log log;
+    MemoryPlatform platform({{'E', {1, {}}}}, log);
+    walk(platform, log);
+    EXPECT_EQ(log[3], "drive_typed E:\\ Invalid");
+    EXPECT_EQ(log[4], "GetVolumeInformationW E:\\ 261 261");
+}
+
+TEST(DriveWalk, QueryVolumeReadsWhatThePlatformWrote) {
+    Log log;
+    MemoryPlatform platform(
+        {{'C', {3, MadeUpVolume{u"Disk\x1b[2J", u"NTFS", 0x1A2B3C4D, 255, 0x000700FF}}}}, log);
+    platform.after_nul = u"garbage after the name";
+    const std::u16string root = u"C:\\";
+    const auto volume = query_volume(platform, root.c_str());
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->label, "Disk\uFFFD[2J");
+    EXPECT_EQ(volume->file_system, "NTFS");
+    EXPECT_EQ(volume->serial, 0x1A2B3C4Du);
+    EXPECT_EQ(volume->max_component_length, 255u);
+    EXPECT_EQ(volume->flags, 0x000700FFu);
+    EXPECT_EQ(query_drive_type(platform, root.c_str()), DriveType::Fixed);
+}
+
+TEST(DriveWalk, LongestNameIsKeptWhole) {
+    Log log;
+    MemoryPlatform platform({{'C', {3, MadeUpVolume{std::u16string(261, u'L'), u"X"}}}}, log);
+    const std::u16string root = u"C:\\";
+    EXPECT_EQ(query_volume(platform, root.c_str())->label, std::string(261, 'L'));
+}
+
+// A report whose output broke stops the walk: no further drive is queried.
+class FailingReport final : public DriveReport {
+public:
+    explicit FailingReport(Log& log) : log_(log) {}
+    bool write_heading() override { return true; }
+    bool drive_typed(const DriveRecord&) override { return true; }
+    bool drive_done(const DriveRecord& record) override {
+        log_.push_back("drive_done " + record.root_path);
+        return false;
+    }
+
+private:
+    Log& log_;
+};
+
+TEST(DriveWalk, StopsWhenTheReportCannotWrite) {
+    Log log;
+    MemoryPlatform platform({{'C', {3, {}}}, {'D', {3, {}}}}, log);
+    FailingReport report(log);
+    enumerate_drives(platform, report);
+    EXPECT_EQ(log.back(), "drive_done C:\\");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "GetDriveTypeW D:\\"), 0);
+}
+
+}  // namespace
+}  // namespace drivlet

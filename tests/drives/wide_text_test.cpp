@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "drives/wide_text.hpp"
+
+namespace drivlet {
+namespace {
+
+TEST(WideToText, Table) {
+    const std::vector<std::pair<std::u16string, std::string>> rows = {
+        {u"", ""},
+        {std::u16string(u"\0junk", 5), ""},
+        {std::u16string(u"Data\0After", 10), "Data"},
+        {u"Caf\u00E9 \u25A0", "Caf\u00E9 \u25A0"},
+        {u"\U0001F4BE", "\U0001F4BE"},                                  // a pair is one character
+        {std::u16string(1, u'\xDC00'), "\uFFFD"},                      // lone low surrogate
+        {std::u16string(u"a\xD800" "b"), "a\uFFFD" "b"},               // lone high surrogate
+        {std::u16string(u"\xDC00\xD800"), "\uFFFD\uFFFD"},             // reversed pair
+        // Control characters would drive the terminal or break the line.
+        {u"\x1b]0;owned\x07\x1b[2J", "\uFFFD]0;owned\uFFFD\uFFFD[2J"},
+        {u"two\nlines\r", "two\uFFFDlines\uFFFD"},
+        {u"\x7f\x80\x9f\xA0", "\uFFFD\uFFFD\uFFFD\u00A0"},
+    };
+    for (const auto& [units, text] : rows) {
+        EXPECT_EQ(wide_to_text(units), text) << ::testing::PrintToString(text);
+    }
+}
+
+TEST(WideToText, UsesAFullBufferWithoutNul) {
+    const std::u16string full(NAME_BUFFER_UNITS, u'x');
+    EXPECT_EQ(wide_to_text(full), std::string(NAME_BUFFER_UNITS, 'x'));
+}
+
+}  // namespace
+}  // namespace drivlet
