@@ -9,7 +9,7 @@ namespace drivlet {
 // functions that answer them on Windows. Root paths and names are
 // NUL-terminated UTF-16.
 class DrivePlatform {
-public:
+  public:
     virtual ~DrivePlatform() = default;
 
     // Bit 0 for A: up to bit 25 for Z:.

@@ -81,7 +81,8 @@ void copy_name(std::string_view text, char16_t* buffer, std::uint32_t size) {
     }
     const std::u16string units = utf8_to_utf16(text);
     std::size_t count = std::min<std::size_t>(units.size(), size - 1);
-    if (count > 0 && count < units.size() && units[count - 1] >= 0xD800 && units[count - 1] <= 0xDBFF) {
+    if (count > 0 && count < units.size() && units[count - 1] >= 0xD800 &&
+        units[count - 1] <= 0xDBFF) {
         --count;
     }
     std::copy_n(units.begin(), count, buffer);
@@ -97,11 +98,11 @@ std::optional<struct statvfs> bounded_stat(const VolumeStat& volume_stat, const 
         std::condition_variable answered;
         bool done = false;
         int result = -1;
-        struct statvfs status{};
+        struct statvfs status {};
     };
     const auto pending = std::make_shared<Pending>();
     std::thread([pending, volume_stat, path] {
-        struct statvfs status{};
+        struct statvfs status {};
         const int result = volume_stat(path.c_str(), &status);
         const std::lock_guard lock(pending->mutex);
         pending->done = true;
@@ -118,10 +119,12 @@ std::optional<struct statvfs> bounded_stat(const VolumeStat& volume_stat, const 
 }
 
 class MountsPlatform final : public DrivePlatform {
-public:
+  public:
     MountsPlatform(std::filesystem::path system_root, VolumeStat volume_stat,
                    std::chrono::milliseconds query_timeout)
-        : root_(system_root.string()), volume_stat_(std::move(volume_stat)), timeout_(query_timeout) {
+        : root_(system_root.string()),
+          volume_stat_(std::move(volume_stat)),
+          timeout_(query_timeout) {
         if (root_.ends_with('/')) {
             root_.pop_back();
         }
@@ -181,7 +184,7 @@ public:
         return 1;
     }
 
-private:
+  private:
     const MountEntry* mount_for(const char16_t* root_path) const {
         const char16_t letter = root_path[0];
         if (letter < u'A' || letter > u'Z' || !letters_[letter - u'A']) {
@@ -222,6 +225,8 @@ std::unique_ptr<DrivePlatform> make_mounts_platform(std::filesystem::path system
                                             query_timeout);
 }
 
-std::unique_ptr<DrivePlatform> make_system_platform() { return make_mounts_platform("/"); }
+std::unique_ptr<DrivePlatform> make_system_platform() {
+    return make_mounts_platform("/");
+}
 
 }  // namespace drivlet

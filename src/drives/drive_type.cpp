@@ -26,11 +26,15 @@ constexpr std::array<DriveTypeLook, 8> DRIVE_TYPES = {{
 
 DriveType from_code(std::uint32_t code) {
     return code < static_cast<std::uint32_t>(DriveType::Other) ? static_cast<DriveType>(code)
-                                                                : DriveType::Other;
+                                                               : DriveType::Other;
 }
 
-std::string_view display_name(DriveType type) { return DRIVE_TYPES[static_cast<std::size_t>(type)].name; }
+std::string_view display_name(DriveType type) {
+    return DRIVE_TYPES[static_cast<std::size_t>(type)].name;
+}
 
-Color color(DriveType type) { return DRIVE_TYPES[static_cast<std::size_t>(type)].color; }
+Color color(DriveType type) {
+    return DRIVE_TYPES[static_cast<std::size_t>(type)].color;
+}
 
 }  // namespace drivlet

@@ -44,8 +44,8 @@ std::optional<VolumeInfo> query_volume(DrivePlatform& platform, const char16_t* 
     std::uint32_t max_component_length = 0;
     std::uint32_t flags = 0;
     const int succeeded = platform.GetVolumeInformationW(
-        root_path, volume_name.data(), NAME_BUFFER_UNITS, &serial, &max_component_length,
-        &flags, file_system_name.data(), NAME_BUFFER_UNITS);
+        root_path, volume_name.data(), NAME_BUFFER_UNITS, &serial, &max_component_length, &flags,
+        file_system_name.data(), NAME_BUFFER_UNITS);
     if (succeeded == 0) {
         return std::nullopt;
     }

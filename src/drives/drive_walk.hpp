@@ -10,7 +10,7 @@ namespace drivlet {
 // What the walk needs of a report. Each operation answers whether the output
 // still works; a report that cannot write any more stops the walk.
 class DriveReport {
-public:
+  public:
     virtual ~DriveReport() = default;
 
     virtual bool write_heading() = 0;

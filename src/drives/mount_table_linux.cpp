@@ -10,12 +10,12 @@ namespace {
 
 // Kernel interfaces and helpers that hold no user data.
 constexpr std::array<std::string_view, 32> PSEUDO_FILE_SYSTEMS = {
-    "anon_inodefs", "autofs",      "binfmt_misc", "bpf",         "cgroup",     "cgroup2",
-    "configfs",     "cpuset",      "debugfs",     "devpts",      "devtmpfs",   "efivarfs",
-    "fuse.gvfsd-fuse", "fuse.lxcfs", "fuse.portal", "fuse.snapfuse", "fusectl", "hugetlbfs",
-    "mqueue",       "nfsd",        "nsfs",        "pipefs",      "proc",       "pstore",
-    "rpc_pipefs",   "securityfs",  "selinuxfs",   "sockfs",      "squashfs",   "sysfs",
-    "tracefs",      "rootfs",
+    "anon_inodefs",    "autofs",     "binfmt_misc", "bpf",           "cgroup",   "cgroup2",
+    "configfs",        "cpuset",     "debugfs",     "devpts",        "devtmpfs", "efivarfs",
+    "fuse.gvfsd-fuse", "fuse.lxcfs", "fuse.portal", "fuse.snapfuse", "fusectl",  "hugetlbfs",
+    "mqueue",          "nfsd",       "nsfs",        "pipefs",        "proc",     "pstore",
+    "rpc_pipefs",      "securityfs", "selinuxfs",   "sockfs",        "squashfs", "sysfs",
+    "tracefs",         "rootfs",
 };
 
 // Where the system keeps its own memory file systems.
@@ -52,7 +52,8 @@ std::string unescape_mount_field(std::string_view field) {
             return k < field.size() && field[k] >= '0' && field[k] <= '7';
         };
         if (field[i] == '\\' && is_octal(i + 1) && is_octal(i + 2) && is_octal(i + 3)) {
-            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            const int value =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
             text.push_back(static_cast<char>(value & 0xFF));
             i += 3;
         } else {

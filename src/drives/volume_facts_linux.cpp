@@ -17,14 +17,21 @@ constexpr std::uint32_t DRIVE_CDROM = 5;
 constexpr std::uint32_t DRIVE_RAMDISK = 6;
 
 constexpr std::array<std::string_view, 20> NETWORK_FILE_SYSTEMS = {
-    "9p",     "afs",        "ceph",       "cifs",          "coda",       "davfs",   "fuse.rclone",
-    "fuse.s3fs", "fuse.sshfs", "fuse.curlftpfs", "glusterfs", "fuse.glusterfs", "gfs2", "lustre",
-    "ncpfs",  "nfs",        "nfs4",       "smb3",          "smbfs",      "ocfs2",
+    "9p",          "afs",
+    "ceph",        "cifs",
+    "coda",        "davfs",
+    "fuse.rclone", "fuse.s3fs",
+    "fuse.sshfs",  "fuse.curlftpfs",
+    "glusterfs",   "fuse.glusterfs",
+    "gfs2",        "lustre",
+    "ncpfs",       "nfs",
+    "nfs4",        "smb3",
+    "smbfs",       "ocfs2",
 };
 
 constexpr std::array<std::string_view, 17> LOCAL_FILE_SYSTEMS = {
-    "bcachefs", "btrfs", "exfat", "ext2",    "ext3",  "ext4",     "f2fs",    "fuseblk", "hfsplus",
-    "jfs",      "ntfs",  "ntfs3", "overlay", "vfat",  "reiserfs", "xfs",     "zfs",
+    "bcachefs", "btrfs", "exfat", "ext2",    "ext3", "ext4",     "f2fs", "fuseblk", "hfsplus",
+    "jfs",      "ntfs",  "ntfs3", "overlay", "vfat", "reiserfs", "xfs",  "zfs",
 };
 
 constexpr std::uint32_t CASE_SENSITIVE = 0x00000001;
@@ -133,9 +140,9 @@ std::uint32_t serial_from_uuid(std::string_view uuid) {
 }
 
 std::uint32_t file_system_flags(std::string_view file_system, bool read_only) {
-    const auto entry =
-        std::find_if(FILE_SYSTEM_FLAGS.begin(), FILE_SYSTEM_FLAGS.end(),
-                     [file_system](const FileSystemFlags& row) { return row.file_system == file_system; });
+    const auto entry = std::find_if(
+        FILE_SYSTEM_FLAGS.begin(), FILE_SYSTEM_FLAGS.end(),
+        [file_system](const FileSystemFlags& row) { return row.file_system == file_system; });
     const std::uint32_t flags = entry == FILE_SYSTEM_FLAGS.end() ? 0 : entry->flags;
     return read_only ? flags | READ_ONLY_VOLUME : flags;
 }

@@ -38,7 +38,8 @@ bool print_table_header(OutputStream& out) {
 bool print_table_row(OutputStream& out, const DriveRecord& record) {
     const std::string type_name(display_name(record.drive_type));
     if (!record.volume) {
-        return write_cells(out, {record.root_path, "<Not Ready>", type_name, "<Unknown>", "<Unknown>"},
+        return write_cells(out,
+                           {record.root_path, "<Not Ready>", type_name, "<Unknown>", "<Unknown>"},
                            Color::Red);
     }
     const VolumeInfo& volume = *record.volume;

@@ -32,14 +32,14 @@ std::string cut_label(std::string_view label);
 
 // The default report: one row per drive, written when the drive is complete.
 class CompactTable final : public DriveReport {
-public:
+  public:
     explicit CompactTable(OutputStream& out) : out_(out) {}
 
     bool write_heading() override { return print_table_header(out_); }
     bool drive_typed(const DriveRecord&) override { return true; }
     bool drive_done(const DriveRecord& record) override { return print_table_row(out_, record); }
 
-private:
+  private:
     OutputStream& out_;
 };
 

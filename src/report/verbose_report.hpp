@@ -33,14 +33,14 @@ std::vector<std::string_view> decode_fs_flags(std::uint32_t flags);
 // The -v report: a block per drive, whose first lines are written before the
 // volume query so that they stand on the screen while a slow drive answers.
 class VerboseReport final : public DriveReport {
-public:
+  public:
     explicit VerboseReport(OutputStream& out) : out_(out) {}
 
     bool write_heading() override;
     bool drive_typed(const DriveRecord& record) override;
     bool drive_done(const DriveRecord& record) override;
 
-private:
+  private:
     OutputStream& out_;
 };
 

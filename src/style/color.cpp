@@ -49,9 +49,13 @@ std::string code(Color color, bool foreground) {
 
 }  // namespace
 
-std::string foreground_code(Color color) { return code(color, true); }
+std::string foreground_code(Color color) {
+    return code(color, true);
+}
 
-std::string background_code(Color color) { return code(color, false); }
+std::string background_code(Color color) {
+    return code(color, false);
+}
 
 bool truecolor_supported() {
     const auto value = read_environment_variable("COLORTERM");

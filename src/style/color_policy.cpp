@@ -53,8 +53,12 @@ ColorPolicy ColorPolicy::from_environment(const EnvironmentReader& read_variable
     return policy;
 }
 
-bool colors_enabled() { return ColorPolicy::global().colors_enabled(); }
+bool colors_enabled() {
+    return ColorPolicy::global().colors_enabled();
+}
 
-void set_override(bool value) { ColorPolicy::global().set_override(value); }
+void set_override(bool value) {
+    ColorPolicy::global().set_override(value);
+}
 
 }  // namespace drivlet

@@ -27,7 +27,7 @@ struct ColorPolicy {
     // The process-wide instance, built from the real environment on first use.
     static ColorPolicy& global();
     static ColorPolicy from_environment(const EnvironmentReader& read_variable,
-                                       const TerminalTest& is_terminal);
+                                        const TerminalTest& is_terminal);
 };
 
 bool colors_enabled();

@@ -1,7 +1,7 @@
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 #include "style/output_stream.hpp"
 
@@ -31,6 +31,8 @@ WriteSink standard_output_sink() {
     return [](std::string_view bytes) { return write_all(STDOUT_FILENO, bytes); };
 }
 
-void write_standard_error(std::string_view bytes) { (void)write_all(STDERR_FILENO, bytes); }
+void write_standard_error(std::string_view bytes) {
+    (void)write_all(STDERR_FILENO, bytes);
+}
 
 }  // namespace drivlet

@@ -6,7 +6,9 @@ namespace drivlet {
 
 OutputStream::OutputStream(WriteSink sink) : sink_(std::move(sink)) {}
 
-OutputStream::~OutputStream() { flush(); }
+OutputStream::~OutputStream() {
+    flush();
+}
 
 bool OutputStream::write(std::string_view bytes) {
     if (failed()) {

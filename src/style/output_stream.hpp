@@ -14,7 +14,7 @@ using WriteSink = std::function<std::optional<std::string>(std::string_view byte
 // After the first failed delivery it writes nothing more, so a report cut
 // short never shows a later line without the earlier ones.
 class OutputStream {
-public:
+  public:
     explicit OutputStream(WriteSink sink);
     ~OutputStream();
     OutputStream(const OutputStream&) = delete;
@@ -25,7 +25,7 @@ public:
     bool failed() const noexcept { return failure_.has_value(); }
     const std::optional<std::string>& failure() const noexcept { return failure_; }
 
-private:
+  private:
     bool deliver(std::string_view bytes);
 
     WriteSink sink_;

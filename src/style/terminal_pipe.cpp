@@ -19,10 +19,9 @@ bool is_terminal_pipe_reply(std::span<const unsigned char> reply) {
     if (reply.size() < 4) {
         return false;
     }
-    const std::uint32_t length = static_cast<std::uint32_t>(reply[0]) |
-                                 static_cast<std::uint32_t>(reply[1]) << 8 |
-                                 static_cast<std::uint32_t>(reply[2]) << 16 |
-                                 static_cast<std::uint32_t>(reply[3]) << 24;
+    const std::uint32_t length =
+        static_cast<std::uint32_t>(reply[0]) | static_cast<std::uint32_t>(reply[1]) << 8 |
+        static_cast<std::uint32_t>(reply[2]) << 16 | static_cast<std::uint32_t>(reply[3]) << 24;
     if (length > PIPE_NAME_MAX_BYTES || 4 + length / 2 * 2 > reply.size()) {
         return false;
     }

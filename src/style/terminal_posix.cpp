@@ -4,6 +4,8 @@
 
 namespace drivlet {
 
-bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool stdout_is_terminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
 
 }  // namespace drivlet

@@ -82,8 +82,7 @@ std::u16string utf8_to_utf16(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t length = 1;
-        while (length < 4 && i + length <= utf8.size() &&
-               !is_valid_utf8(utf8.substr(i, length))) {
+        while (length < 4 && i + length <= utf8.size() && !is_valid_utf8(utf8.substr(i, length))) {
             ++length;
         }
         if (i + length > utf8.size() || !is_valid_utf8(utf8.substr(i, length))) {
@@ -92,8 +91,10 @@ std::u16string utf8_to_utf16(std::string_view utf8) {
             continue;
         }
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        char32_t code_point =
-            length == 1 ? lead : lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+        char32_t code_point = length == 1 ? lead
+                                          : lead & (length == 2   ? 0x1Fu
+                                                    : length == 3 ? 0x0Fu
+                                                                  : 0x07u);
         for (std::size_t k = 1; k < length; ++k) {
             code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
         }

@@ -98,8 +98,8 @@ TEST(HelpScreen, ProgramNameIsWrittenUnchanged) {
 TEST(HelpScreen, BannerLine) {
     EXPECT_EQ(banner_line("1.0.0") + "\n", BANNER);
     EXPECT_EQ(banner_line("1.0.0").size(), 70u);
-    EXPECT_EQ(banner_line("10.20.300"), "Drivlet 10.20.300" + std::string(22, ' ') +
-                                            "Logical drive and volume report");
+    EXPECT_EQ(banner_line("10.20.300"),
+              "Drivlet 10.20.300" + std::string(22, ' ') + "Logical drive and volume report");
     // Texts that need more than 69 characters are joined by one blank, never cut.
     const std::string long_version(40, '9');
     EXPECT_EQ(banner_line(long_version),

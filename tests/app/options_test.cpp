@@ -29,9 +29,16 @@ TEST(ParseOptions, Table) {
         // Exact forms only: no case folding, grouping, slashes, values or prefixes.
         {{"drivlet", "-V", "-H", "--Verbose", "--VERBOSE", "/?", "-vh", "--verbose=1", "verbose",
           "--verb", "-v ", " -v", "--", "-", ""},
-         false, false, false},
+         false,
+         false,
+         false},
         // Not UTF-8: matches nothing, breaks nothing.
-        {{"drivlet", "\xFF\xFE", "-v\x80", "\xC0\xAD" "h"}, false, false, false},
+        {{"drivlet", "\xFF\xFE", "-v\x80",
+          "\xC0\xAD"
+          "h"},
+         false,
+         false,
+         false},
         // The program name takes part like any other element.
         {{"-h"}, false, false, true},
         {{}, false, false, false},

@@ -41,11 +41,8 @@ TEST(DriveRecord, DisplayLabel) {
 
 TEST(DriveRecord, FormatSerial) {
     const std::vector<std::pair<std::uint32_t, std::string>> rows = {
-        {0, "0000:0000"},
-        {0x00AB12CD, "00AB:12CD"},
-        {0x1234ABCD, "1234:ABCD"},
-        {0x1A2B3C4D, "1A2B:3C4D"},
-        {0xFFFFFFFF, "FFFF:FFFF"},
+        {0, "0000:0000"},          {0x00AB12CD, "00AB:12CD"}, {0x1234ABCD, "1234:ABCD"},
+        {0x1A2B3C4D, "1A2B:3C4D"}, {0xFFFFFFFF, "FFFF:FFFF"},
     };
     for (const auto& [serial, text] : rows) {
         EXPECT_EQ(format_serial(serial), text);

@@ -96,7 +96,7 @@ TEST(DriveWalk, LongestNameIsKeptWhole) {
 
 // A report whose output broke stops the walk: no further drive is queried.
 class FailingReport final : public DriveReport {
-public:
+  public:
     explicit FailingReport(Log& log) : log_(log) {}
     bool write_heading() override { return true; }
     bool drive_typed(const DriveRecord&) override { return true; }
@@ -105,7 +105,7 @@ public:
         return false;
     }
 
-private:
+  private:
     Log& log_;
 };
 

@@ -11,10 +11,13 @@ TEST(WideToText, Table) {
         {std::u16string(u"\0junk", 5), ""},
         {std::u16string(u"Data\0After", 10), "Data"},
         {u"Caf\u00E9 \u25A0", "Caf\u00E9 \u25A0"},
-        {u"\U0001F4BE", "\U0001F4BE"},                                  // a pair is one character
-        {std::u16string(1, u'\xDC00'), "\uFFFD"},                      // lone low surrogate
-        {std::u16string(u"a\xD800" "b"), "a\uFFFD" "b"},               // lone high surrogate
-        {std::u16string(u"\xDC00\xD800"), "\uFFFD\uFFFD"},             // reversed pair
+        {u"\U0001F4BE", "\U0001F4BE"},             // a pair is one character
+        {std::u16string(1, u'\xDC00'), "\uFFFD"},  // lone low surrogate
+        {std::u16string(u"a\xD800"
+                        "b"),
+         "a\uFFFD"
+         "b"},                                              // lone high surrogate
+        {std::u16string(u"\xDC00\xD800"), "\uFFFD\uFFFD"},  // reversed pair
         // Control characters would drive the terminal or break the line.
         {u"\x1b]0;owned\x07\x1b[2J", "\uFFFD]0;owned\uFFFD\uFFFD[2J"},
         {u"two\nlines\r", "two\uFFFDlines\uFFFD"},

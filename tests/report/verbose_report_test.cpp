@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "  <ESC>[1;35mSerial Number<ESC>[0m: <ESC>[35mFFFF:FFFF<ESC>[0m\n"
                    "  <ESC>[1;35mMax Component Length<ESC>[0m: <ESC>[35m4294967295<ESC>[0m\n"
                    "  <ESC>[1;35mFile System Flags<ESC>[0m: <ESC>[35mNone<ESC>[0m\n"},
-        VolumeCase{"all_thirteen_flags", 2, MadeUpVolume{u"USB", u"exFAT", 0x0BADF00D, 255, 0xFFFFFFFF},
+        VolumeCase{"all_thirteen_flags", 2,
+                   MadeUpVolume{u"USB", u"exFAT", 0x0BADF00D, 255, 0xFFFFFFFF},
                    "  Volume Label: USB\n  File System: exFAT\n  Serial Number: 0BAD:F00D\n"
                    "  Max Component Length: 255\n  File System Flags: Case Sensitive, Case "
                    "Preserved, Unicode Names, Persistent ACLs, File Compression, Volume Quotas, "

@@ -13,7 +13,7 @@ namespace {
 
 // Puts a descriptor in place of standard output for the life of the object.
 class RedirectedStdout {
-public:
+  public:
     explicit RedirectedStdout(int descriptor) : saved_(::dup(STDOUT_FILENO)) {
         std::fflush(stdout);
         ::dup2(descriptor, STDOUT_FILENO);
@@ -23,7 +23,7 @@ public:
         ::close(saved_);
     }
 
-private:
+  private:
     int saved_;
 };
 
@@ -80,7 +80,8 @@ TEST(StandardOutputSink, WritesLargeBlocksWhole) {
         std::thread reader([&] {
             char buffer[4096];
             ssize_t n = 0;
-            while (got.size() < big.size() + 1 && (n = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+            while (got.size() < big.size() + 1 &&
+                   (n = ::read(ends[0], buffer, sizeof buffer)) > 0) {
                 got.append(buffer, static_cast<std::size_t>(n));
             }
         });

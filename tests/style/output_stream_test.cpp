@@ -58,12 +58,9 @@ TEST(OutputStream, FlushesWhenDestroyed) {
 
 TEST(WidthRule, CountsCharactersAndNeverCuts) {
     const std::vector<std::tuple<std::string, std::optional<std::size_t>, std::string>> rows = {
-        {"abc", std::nullopt, "abc"},
-        {"abc", 0, "abc"},
-        {"abc", 5, "abc  "},
-        {"", 3, "   "},
-        {"\u25A0", 3, "\u25A0  "},
-        {"toolongtext", 4, "toolongtext"},
+        {"abc", std::nullopt, "abc"}, {"abc", 0, "abc"},
+        {"abc", 5, "abc  "},          {"", 3, "   "},
+        {"\u25A0", 3, "\u25A0  "},    {"toolongtext", 4, "toolongtext"},
     };
     for (const auto& [text, width, expected] : rows) {
         testing::CapturedOutput out;

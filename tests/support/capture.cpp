@@ -4,7 +4,9 @@
 
 namespace drivlet::testing {
 
-void set_colors(bool on) { set_override(on); }
+void set_colors(bool on) {
+    set_override(on);
+}
 
 std::string esc(std::string_view text) {
     std::string out;

@@ -52,11 +52,11 @@ std::uint32_t MemoryPlatform::GetDriveTypeW(const char16_t* root_path) {
 
 int MemoryPlatform::GetVolumeInformationW(const char16_t* root_path, char16_t* volume_name,
                                           std::uint32_t volume_name_size, std::uint32_t* serial,
-                                          std::uint32_t* max_component_length,
-                                          std::uint32_t* flags, char16_t* file_system_name,
+                                          std::uint32_t* max_component_length, std::uint32_t* flags,
+                                          char16_t* file_system_name,
                                           std::uint32_t file_system_name_size) {
-    const bool clean = volume_name && file_system_name && serial && max_component_length &&
-                       flags && all_zero(volume_name, volume_name_size) &&
+    const bool clean = volume_name && file_system_name && serial && max_component_length && flags &&
+                       all_zero(volume_name, volume_name_size) &&
                        all_zero(file_system_name, file_system_name_size) && *serial == 0 &&
                        *max_component_length == 0 && *flags == 0;
     log_.push_back("GetVolumeInformationW " + describe_root(root_path) + " " +
@@ -81,7 +81,8 @@ bool LoggingReport::write_heading() {
 }
 
 bool LoggingReport::drive_typed(const DriveRecord& record) {
-    log_.push_back("drive_typed " + record.root_path + " " + std::string(display_name(record.drive_type)) +
+    log_.push_back("drive_typed " + record.root_path + " " +
+                   std::string(display_name(record.drive_type)) +
                    (record.volume ? " (volume too early)" : ""));
     return true;
 }

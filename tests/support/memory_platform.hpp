@@ -28,7 +28,7 @@ struct MadeUpDrive {
 // operation of a LoggingReport sharing the log, is appended to one log, so a
 // test can read the order in which the walk works.
 class MemoryPlatform final : public DrivePlatform {
-public:
+  public:
     MemoryPlatform(std::map<char, MadeUpDrive> drives, std::vector<std::string>& log);
     // A mask of its own, e.g. with bits that name no drive.
     MemoryPlatform(std::uint32_t mask, std::map<char, MadeUpDrive> drives,
@@ -45,7 +45,7 @@ public:
     // Units written into a name buffer after the name's NUL.
     std::u16string after_nul;
 
-private:
+  private:
     std::uint32_t mask_;
     std::map<char, MadeUpDrive> drives_;
     std::vector<std::string>& log_;
@@ -53,13 +53,13 @@ private:
 
 // A report that only logs what the walk asks of it.
 class LoggingReport final : public DriveReport {
-public:
+  public:
     explicit LoggingReport(std::vector<std::string>& log) : log_(log) {}
     bool write_heading() override;
     bool drive_typed(const DriveRecord& record) override;
     bool drive_done(const DriveRecord& record) override;
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 

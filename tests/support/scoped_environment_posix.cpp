@@ -23,6 +23,8 @@ ScopedEnvironment::ScopedEnvironment(std::string name, std::optional<std::string
     put(name_, value);
 }
 
-ScopedEnvironment::~ScopedEnvironment() { put(name_, previous_); }
+ScopedEnvironment::~ScopedEnvironment() {
+    put(name_, previous_);
+}
 
 }  // namespace drivlet::testing

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "drives/mounts_linux.hpp"
+
+namespace drivlet {
+namespace {
+
+struct TypeCase {
+    std::string mount_point;
+    std::string file_system;
+    std::string source;
+    bool removable;
+    std::uint32_t code;
+};
+
+TEST(VolumeFacts, DriveTypeCode) {
+    const std::vector<TypeCase> rows = {
+        {"/", "ext4", "/dev/sda1", false, 3},
+        {"/", "overlay", "overlay", false, 3},
+        {"/boot/efi", "vfat", "/dev/nvme0n1p1", false, 3},  // vfat alone is not removable
+        {"/media/usb", "vfat", "/dev/sdb1", true, 2},
+        {"/media/win", "fuseblk", "/dev/sdc1", false, 3},  // NTFS in user space is local
+        {"/net/home", "nfs4", "server:/home", false, 4},
+        {"/net/smb", "cifs", "//server/share", false, 4},
+        {"/net/odd", "fuse", "host:/export", false, 4},
+        {"/net/odder", "fuse", "//nas/media", false, 4},
+        {"/net/ssh", "fuse.sshfs", "user@host:", false, 4},
+        {"/mnt/9p", "9p", "hostshare", false, 4},
+        {"/media/cd", "iso9660", "/dev/sr0", true, 5},
+        {"/media/dvd", "udf", "/dev/sr1", false, 5},
+        {"/media/cd2", "auto", "/dev/sr2", false, 5},
+        {"/tmp", "tmpfs", "tmpfs", false, 6},
+        {"/mnt/ram", "ramfs", "none", false, 6},
+        {"/mnt/zram", "ext4", "/dev/zram0", false, 6},
+        {"/mnt/ramdisk", "ext2", "/dev/ram0", false, 6},
+        {"/mnt/mystery", "fuse.unknown", "something", false, 0},
+        {"/data", "zfs", "tank/data", false, 3},
+    };
+    for (const TypeCase& row : rows) {
+        const MountEntry entry{row.mount_point, row.file_system, row.source, 0, 0};
+        EXPECT_EQ(drive_type_code(entry, row.removable), row.code)
+            << row.file_system << " " << row.source;
+    }
+}
+
+TEST(VolumeFacts, SerialFromUuid) {
+    const std::vector<std::pair<std::string, std::uint32_t>> rows = {
+        {"ABCD-1234", 0xABCD1234},  // FAT: exactly Windows's serial
+        {"0a1b-2c3d", 0x0A1B2C3D},
+        {"01D2F3A4B5C6D7E8", 0xB5C6D7E8},                      // NTFS: the low 32 bits
+        {"1b4e28ba-2fa1-11d2-883f-0016d3cca427", 0x1B4E28BA},  // others: the first 8 digits
+        {"2023-05-17-10-21-33-00", 0x20230517},                // ISO 9660 dates
+        {"", 0},
+        {"not-a-uuid", 0},
+        {"ABCD-12345", 0xABCD1234},
+        {"XYZW-1234", 0},
+    };
+    for (const auto& [uuid, serial] : rows) {
+        EXPECT_EQ(serial_from_uuid(uuid), serial) << uuid;
+    }
+}
+
+TEST(VolumeFacts, FileSystemFlags) {
+    const std::vector<std::tuple<std::string, bool, std::uint32_t>> rows = {
+        {"ext4", false, 0x00000043},   {"ext4", true, 0x00080043},  {"vfat", false, 0x00000006},
+        {"ntfs3", false, 0x00000047},  {"tmpfs", true, 0x00080043}, {"nfs4", false, 0x00000003},
+        {"iso9660", true, 0x00080000}, {"something-new", false, 0},
+    };
+    for (const auto& [file_system, read_only, flags] : rows) {
+        EXPECT_EQ(file_system_flags(file_system, read_only), flags) << file_system;
+    }
+}
+
+TEST(VolumeFacts, UnescapesUdevNames) {
+    EXPECT_EQ(unescape_udev_name("My\\x20Disk"), "My Disk");
+    EXPECT_EQ(unescape_udev_name("\\x1b[2J\\x0a"), "\x1b[2J\n");
+    EXPECT_EQ(unescape_udev_name("caf\\xc3\\xa9"), "caf\u00E9");
+    EXPECT_EQ(unescape_udev_name("bad\\xZZ\\x"), "bad\\xZZ\\x");
+}
+
+}  // namespace
+}  // namespace drivlet
