@@ -1,8 +1,9 @@
 # The front door: every target configures and builds what it needs.
 ARGS ?=
 JOBS ?= $(shell nproc)
+WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: run release test linux-test windows windows-test bench fuzz clean
+.PHONY: run release test linux-test windows windows-test clean
 
 run: release
 	./build/release/drivlet $(ARGS)
@@ -11,12 +12,25 @@ release:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DDRIVLET_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
 
-test: linux-test
+# Every suite: Linux (with sanitizers), then Windows (under Wine).
+test: linux-test windows-test
 
 linux-test:
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DDRIVLET_SANITIZE=ON
 	cmake --build build/debug -j $(JOBS)
 	ctest --test-dir build/debug --output-on-failure
+
+windows:
+	tools/windows-toolchain.sh
+	cmake -S . -B build/windows $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release -DDRIVLET_TESTS=OFF
+	cmake --build build/windows -j $(JOBS)
+
+windows-test:
+	@tools/windows-toolchain.sh; status=$$?; \
+	if [ $$status -eq 3 ]; then exit 0; elif [ $$status -ne 0 ]; then exit $$status; fi; \
+	cmake -S . -B build/windows-test $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Debug && \
+	cmake --build build/windows-test -j $(JOBS) && \
+	ctest --test-dir build/windows-test --output-on-failure
 
 clean:
 	rm -rf build

@@ -37,6 +37,9 @@ void for_each_code_point(std::u16string_view units, Visit&& visit) {
 
 std::string utf16_to_utf8(std::u16string_view units);
 
+// False when any surrogate stands unpaired: such text has no UTF-8 form.
+bool is_valid_utf16(std::u16string_view units);
+
 // Each byte that does not belong to a valid sequence becomes U+FFFD.
 std::u16string utf8_to_utf16(std::string_view utf8);
 

@@ -38,5 +38,13 @@ TEST(Unicode, Utf16RoundTripAndReplacement) {
     EXPECT_EQ(utf8_to_utf16("\xE2\x96"), u"\uFFFD\uFFFD");
 }
 
+TEST(Unicode, ValidUtf16) {
+    EXPECT_TRUE(is_valid_utf16(u""));
+    EXPECT_TRUE(is_valid_utf16(u"plain \uFFFD \U0001F4BE"));
+    EXPECT_FALSE(is_valid_utf16(std::u16string(1, u'\xD800')));
+    EXPECT_FALSE(is_valid_utf16(std::u16string(1, u'\xDC00')));
+    EXPECT_FALSE(is_valid_utf16(u"x\xDC00\xD800"));
+}
+
 }  // namespace
 }  // namespace drivlet

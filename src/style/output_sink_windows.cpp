@@ -1,0 +1,89 @@
+#include <windows.h>
+
+#include <string>
+
+#include "style/output_stream.hpp"
+#include "style/unicode.hpp"
+
+namespace drivlet {
+namespace {
+
+std::string last_error_text() {
+    const DWORD code = ::GetLastError();
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
+    ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == '.' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+// The stream hands over whole strings, so a delivery never ends inside a
+// UTF-8 sequence and each converts on its own.
+std::optional<std::string> write_console(HANDLE console, std::string_view bytes) {
+    const std::u16string units = utf8_to_utf16(bytes);
+    std::size_t done = 0;
+    while (done < units.size()) {
+        DWORD written = 0;
+        if (!::WriteConsoleW(console, units.data() + done, static_cast<DWORD>(units.size() - done),
+                             &written, nullptr)) {
+            return last_error_text();
+        }
+        done += written;
+    }
+    return std::nullopt;
+}
+
+bool reader_gone(DWORD error) {
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+           error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+std::optional<std::string> write_file(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+            // A reader that went away (`drivlet | more` quit early) ends the
+            // process quietly, as it does on the other systems.
+            if (reader_gone(::GetLastError())) {
+                ::ExitProcess(1);
+            }
+            return last_error_text();
+        }
+        bytes.remove_prefix(written);
+    }
+    return std::nullopt;
+}
+
+// On a console, UTF-16 shows every character whatever the code page; files
+// and pipes get the UTF-8 bytes unchanged. The console mode is left alone.
+WriteSink sink_for(DWORD which) {
+    const HANDLE handle = ::GetStdHandle(which);
+    DWORD mode = 0;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
+        return [handle](std::string_view bytes) { return write_console(handle, bytes); };
+    }
+    return [handle](std::string_view bytes) -> std::optional<std::string> {
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+            return "no standard output";
+        }
+        return write_file(handle, bytes);
+    };
+}
+
+}  // namespace
+
+WriteSink standard_output_sink() {
+    return sink_for(STD_OUTPUT_HANDLE);
+}
+
+void write_standard_error(std::string_view bytes) {
+    (void)sink_for(STD_ERROR_HANDLE)(bytes);
+}
+
+}  // namespace drivlet

@@ -1,0 +1,31 @@
+#include <windows.h>
+
+#include <array>
+
+#include "style/color_policy.hpp"
+#include "style/terminal_pipe.hpp"
+
+namespace drivlet {
+
+bool stdout_is_terminal() {
+    const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+        return true;
+    }
+    if (::GetFileType(handle) != FILE_TYPE_PIPE) {
+        return false;
+    }
+    // MSYS and Cygwin terminals are pipes; their names tell them apart.
+    std::array<unsigned char, PIPE_NAME_REPLY_BYTES> reply{};
+    if (!::GetFileInformationByHandleEx(handle, FileNameInfo, reply.data(),
+                                        static_cast<DWORD>(reply.size()))) {
+        return false;
+    }
+    return is_terminal_pipe_reply(reply);
+}
+
+}  // namespace drivlet

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Runs drivlet.exe under Wine on the drives that wine_prefix.sh configured and
+# compares its whole output, byte for byte, with what the user must see.
+set -uo pipefail
+
+exe=$1
+work=$2
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset CLICOLOR CLICOLOR_FORCE NO_COLOR COLORTERM
+cp "$exe" "$WINEPREFIX/drive_c/drivlet.exe"
+cd "$WINEPREFIX/drive_c" || exit 1
+
+E=$'\e'
+failures=0
+passes=0
+
+# check NAME EXPECTED COMMAND...: the command's standard output must be
+# EXPECTED exactly, its standard error empty and its status 0.
+check() {
+    local name=$1 expected=$2
+    shift 2
+    local out err status
+    out=$("$@" 2>"$work/stderr"; printf x)
+    status=$?
+    out=${out%x}
+    err=$(cat "$work/stderr")
+    if [ "$out" == "$expected" ] && [ -z "$err" ] && [ "$status" -eq 0 ]; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $name (status $status)"
+        [ -z "$err" ] || echo "standard error: $err"
+        diff <(printf '%s' "$expected" | od -c) <(printf '%s' "$out" | od -c) | head -20
+    fi
+}
+
+table_plain="Drive  Volume Label         Type       File Sys   Serial    
+------------------------------------------------------------
+C:\\    System               Fixed      NTFS       1A2B:3C4D 
+D:\\    MyCD                 CD-ROM     CDFS       0BAD:F00D 
+E:\\    Share                Network    NTFS       1234:5678 
+F:\\    Floppy               Removable  NTFS       0000:ABCD 
+G:\\    <No Label>           Fixed      NTFS       4700:0000 
+H:\\    Données de sauve...  Fixed      NTFS       00AB:12CD 
+"
+check "table, colour off" "$table_plain" wine 'C:\drivlet.exe' -nc
+check "table into a pipe" "$table_plain" wine 'C:\drivlet.exe'
+
+row() {  # colour, drive, label cell, type cell, file-system cell, serial cell
+    printf '%s[%sm%s%s[0m %s[%sm%s%s[0m %s[%sm%s%s[0m %s[%sm%s%s[0m %s[%sm%s%s[0m\n' \
+        "$E" "$1" "$2" "$E" "$E" "$1" "$3" "$E" "$E" "$1" "$4" "$E" \
+        "$E" "$1" "$5" "$E" "$E" "$1" "$6" "$E"
+}
+table_colour="Drive  Volume Label         Type       File Sys   Serial    
+------------------------------------------------------------
+$(row 32 'C:\   ' 'System              ' 'Fixed     ' 'NTFS      ' '1A2B:3C4D ')
+$(row 37 'D:\   ' 'MyCD                ' 'CD-ROM    ' 'CDFS      ' '0BAD:F00D ')
+$(row 33 'E:\   ' 'Share               ' 'Network   ' 'NTFS      ' '1234:5678 ')
+$(row 34 'F:\   ' 'Floppy              ' 'Removable ' 'NTFS      ' '0000:ABCD ')
+$(row 32 'G:\   ' '<No Label>          ' 'Fixed     ' 'NTFS      ' '4700:0000 ')
+$(row 32 'H:\   ' 'Données de sauve... ' 'Fixed     ' 'NTFS      ' '00AB:12CD ')
+"
+check "table, colour forced" "$table_colour" env CLICOLOR_FORCE=1 wine 'C:\drivlet.exe'
+
+verbose_plain="Windows Drive Information
+========================
+
+Drive: C:\\
+  Type: Fixed
+  Volume Label: System
+  File System: NTFS
+  Serial Number: 1A2B:3C4D
+  Max Component Length: 255
+  File System Flags: Case Preserved, Persistent ACLs
+
+Drive: D:\\
+  Type: CD-ROM
+  Volume Label: MyCD
+  File System: CDFS
+  Serial Number: 0BAD:F00D
+  Max Component Length: 221
+  File System Flags: Read-Only Volume
+
+Drive: E:\\
+  Type: Network
+  Volume Label: Share
+  File System: NTFS
+  Serial Number: 1234:5678
+  Max Component Length: 255
+  File System Flags: Case Preserved, Persistent ACLs
+
+Drive: F:\\
+  Type: Removable
+  Volume Label: Floppy
+  File System: NTFS
+  Serial Number: 0000:ABCD
+  Max Component Length: 255
+  File System Flags: Case Preserved, Persistent ACLs
+
+Drive: G:\\
+  Type: Fixed
+  Volume Label: <No Label>
+  File System: NTFS
+  Serial Number: 4700:0000
+  Max Component Length: 255
+  File System Flags: Case Preserved, Persistent ACLs
+
+Drive: H:\\
+  Type: Fixed
+  Volume Label: Données de sauvegarde
+  File System: NTFS
+  Serial Number: 00AB:12CD
+  Max Component Length: 255
+  File System Flags: Case Preserved, Persistent ACLs
+"
+check "verbose, colour off" "$verbose_plain" wine 'C:\drivlet.exe' -v --no-color
+check "verbose, switches reversed" "$verbose_plain" wine 'C:\drivlet.exe' --no-color -v
+
+field() {  # indent, colour, label, value
+    printf '%s%s[1;%sm%s%s[0m: %s[%sm%s%s[0m\n' "$1" "$E" "$2" "$3" "$E" "$E" "$2" "$4" "$E"
+}
+block() {  # colour, drive, type, label, file system, serial, length, flags
+    printf '\n'
+    field '' "$1" Drive "$2"
+    field '  ' "$1" Type "$3"
+    field '  ' "$1" 'Volume Label' "$4"
+    field '  ' "$1" 'File System' "$5"
+    field '  ' "$1" 'Serial Number' "$6"
+    field '  ' "$1" 'Max Component Length' "$7"
+    field '  ' "$1" 'File System Flags' "$8"
+}
+ntfs_flags='Case Preserved, Persistent ACLs'
+verbose_colour="Windows Drive Information
+========================
+$(block 32 'C:\' Fixed System NTFS 1A2B:3C4D 255 "$ntfs_flags")
+$(block 37 'D:\' CD-ROM MyCD CDFS 0BAD:F00D 221 'Read-Only Volume')
+$(block 33 'E:\' Network Share NTFS 1234:5678 255 "$ntfs_flags")
+$(block 34 'F:\' Removable Floppy NTFS 0000:ABCD 255 "$ntfs_flags")
+$(block 32 'G:\' Fixed '<No Label>' NTFS 4700:0000 255 "$ntfs_flags")
+$(block 32 'H:\' Fixed 'Données de sauvegarde' NTFS 00AB:12CD 255 "$ntfs_flags")
+"
+check "verbose, colour forced" "$verbose_colour" env CLICOLOR_FORCE=1 wine 'C:\drivlet.exe' -v
+
+help_plain="Drivlet 1.0.0                          Logical drive and volume report
+----------------------------------------------------------------------
+
+USAGE:
+    C:\\drivlet.exe [OPTIONS]
+
+OPTIONS:
+    -v, --verbose        Display detailed information for each drive
+    --no-color, -nc      Disable colored output
+    -?, -h, --help       Show this help message
+
+DESCRIPTION:
+    Displays information about all connected drives on the system.
+    By default, shows a compact table with drive letter, volume label,
+    drive type, file system, and volume serial number.
+
+COLOR CODING:
+    ■  Fixed drives (hard disks)
+    ■  Removable drives (USB, SD cards)
+    ■  CD-ROM/DVD drives
+    ■  Network drives
+    ■  RAM disks
+    ■  Unknown/Error/Not Ready
+
+EXAMPLES:
+    Drivlet                # Show compact table with colors
+    Drivlet -v             # Show detailed information
+    Drivlet --no-color     # Show compact table without colors
+    Drivlet -v --no-color  # Show detailed info without colors
+"
+check "help" "$help_plain" wine 'C:\drivlet.exe' -h
+check "help after other switches" "$help_plain" wine 'C:\drivlet.exe' -v --help -nc
+check "ignored arguments" "$table_plain" wine 'C:\drivlet.exe' -V /? -vh --verbose=1 verbose
+
+# At a terminal the console path runs (GetConsoleMode, WriteConsoleW), and the
+# terminal test alone turns colour on.
+console=$(script -qec "wine 'C:\\drivlet.exe'" /dev/null 2>&1)
+if [[ $console == *"${E}[32mC:\\   ${E}[0m"* && $console == *"Données de sauve..."* ]]; then
+    passes=$((passes + 1))
+else
+    failures=$((failures + 1))
+    echo "FAILED: console output in colour"
+    printf '%s\n' "$console" | od -c | head -20
+fi
+
+# A reader that leaves early ends the program quietly.
+wine 'C:\drivlet.exe' -v 2>"$work/stderr" | :
+closed_err=$(cat "$work/stderr")
+if [ -z "$closed_err" ]; then
+    passes=$((passes + 1))
+else
+    failures=$((failures + 1))
+    echo "FAILED: closed pipe: $closed_err"
+fi
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

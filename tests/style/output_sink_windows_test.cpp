@@ -1,0 +1,94 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "style/environment.hpp"
+#include "style/output_stream.hpp"
+#include "support/scoped_environment.hpp"
+
+namespace drivlet {
+namespace {
+
+// Puts a file in place of standard output for the life of the object.
+class RedirectedStdout {
+  public:
+    explicit RedirectedStdout(HANDLE file) : saved_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+        ::SetStdHandle(STD_OUTPUT_HANDLE, file);
+    }
+    ~RedirectedStdout() { ::SetStdHandle(STD_OUTPUT_HANDLE, saved_); }
+
+  private:
+    HANDLE saved_;
+};
+
+std::string file_content(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string content(4096, '\0');
+    DWORD got = 0;
+    ::ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &got, nullptr);
+    ::CloseHandle(file);
+    content.resize(got);
+    return content;
+}
+
+TEST(StandardOutputSink, FileGetsTheUtf8BytesUnchangedLineByLine) {
+    wchar_t folder[MAX_PATH];
+    wchar_t path[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, folder);
+    ::GetTempFileNameW(folder, L"drv", 0, path);
+    const HANDLE file =
+        ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    {
+        RedirectedStdout redirect(file);
+        OutputStream out(standard_output_sink());
+        out.write("caf\xC3\xA9 \xE2\x96\xA0");
+        EXPECT_EQ(file_content(path), "");
+        out.write("\nnext");
+        EXPECT_EQ(file_content(path), "caf\xC3\xA9 \xE2\x96\xA0\n");
+        out.flush();
+        EXPECT_FALSE(out.failed());
+    }
+    ::CloseHandle(file);
+    EXPECT_EQ(file_content(path), "caf\xC3\xA9 \xE2\x96\xA0\nnext");  // no carriage return
+    ::DeleteFileW(path);
+}
+
+TEST(StandardOutputSink, NoticesAFailedWrite) {
+    wchar_t folder[MAX_PATH];
+    wchar_t path[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, folder);
+    ::GetTempFileNameW(folder, L"drv", 0, path);
+    // A handle opened for reading only refuses every write.
+    const HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    {
+        RedirectedStdout redirect(file);
+        OutputStream out(standard_output_sink());
+        EXPECT_FALSE(out.write("line\n"));
+        EXPECT_TRUE(out.failed());
+        EXPECT_FALSE(out.failure()->empty());
+    }
+    ::CloseHandle(file);
+    ::DeleteFileW(path);
+}
+
+TEST(Environment, EmptyValuesAreValuesAndMissingOnesAreNot) {
+    testing::ScopedEnvironment empty("DRIVLET_TEST_EMPTY", "");
+    testing::ScopedEnvironment missing("DRIVLET_TEST_MISSING", std::nullopt);
+    testing::ScopedEnvironment long_value("DRIVLET_TEST_LONG", std::string(5000, 'x'));
+    EXPECT_EQ(read_environment_variable("DRIVLET_TEST_EMPTY"), "");
+    EXPECT_EQ(read_environment_variable("DRIVLET_TEST_MISSING"), std::nullopt);
+    EXPECT_EQ(read_environment_variable("DRIVLET_TEST_LONG"), std::string(5000, 'x'));
+    ::SetEnvironmentVariableW(L"DRIVLET_TEST_MISSING", L"a\xD800z");
+    EXPECT_EQ(read_environment_variable("DRIVLET_TEST_MISSING"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace drivlet
