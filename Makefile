@@ -3,7 +3,7 @@ ARGS ?=
 JOBS ?= $(shell nproc)
 WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: run release test linux-test windows windows-test clean
+.PHONY: run release test linux-test fuzz-build fuzz-test fuzz bench windows windows-test clean
 
 run: release
 	./build/release/drivlet $(ARGS)
@@ -12,13 +12,32 @@ release:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DDRIVLET_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
 
-# Every suite: Linux (with sanitizers), then Windows (under Wine).
-test: linux-test windows-test
+# Every suite: Linux (with sanitizers), short fixed-seed fuzz runs, then
+# Windows (under Wine).
+test: linux-test fuzz-test windows-test
 
 linux-test:
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DDRIVLET_SANITIZE=ON
 	cmake --build build/debug -j $(JOBS)
 	ctest --test-dir build/debug --output-on-failure
+
+fuzz-build:
+	cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DDRIVLET_FUZZ=ON -DDRIVLET_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS)
+
+fuzz-test: fuzz-build
+	ctest --test-dir build/fuzz --output-on-failure
+
+# Each libFuzzer target for 60 seconds.
+fuzz: fuzz-build
+	for target in mountinfo wide_text render options; do \
+		build/fuzz/fuzz/$${target}_fuzz -max_total_time=60 build/fuzz/fuzz/corpus/$$target \
+			fuzz/seeds/$$target || exit 1; \
+	done
+
+bench:
+	bench/run.sh
 
 windows:
 	tools/windows-toolchain.sh

@@ -1,5 +1,7 @@
-#include <shellapi.h>
 #include <windows.h>
+
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include "app/arguments.hpp"
 #include "style/unicode.hpp"

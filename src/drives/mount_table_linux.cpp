@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <unordered_map>
+#include <tuple>
 
 #include "drives/mounts_linux.hpp"
 
@@ -31,20 +31,20 @@ bool parse_number(std::string_view text, std::uint32_t& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// Splits on single spaces, the separator mountinfo uses.
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields;
-    while (!line.empty()) {
-        const std::size_t space = line.find(' ');
-        fields.push_back(line.substr(0, space));
-        line = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-    }
-    return fields;
+// Takes the next field, up to a single space, off the front of the line.
+std::string_view next_field(std::string_view& rest) {
+    const std::size_t space = rest.find(' ');
+    const std::string_view field = rest.substr(0, space);
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    return field;
 }
 
 }  // namespace
 
 std::string unescape_mount_field(std::string_view field) {
+    if (field.find('\\') == std::string_view::npos) {
+        return std::string(field);
+    }
     std::string text;
     text.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -65,21 +65,33 @@ std::string unescape_mount_field(std::string_view field) {
 
 std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
     // id parent major:minor root mount-point options [optional...] - type source super-options
-    const std::vector<std::string_view> fields = fields_of(line);
-    const auto separator = std::find(fields.begin(), fields.end(), "-");
-    if (fields.size() < 10 || separator - fields.begin() < 6 || fields.end() - separator < 3) {
-        return std::nullopt;
+    std::array<std::string_view, 6> head;
+    for (std::string_view& field : head) {
+        if (line.empty()) {
+            return std::nullopt;
+        }
+        field = next_field(line);
     }
-    const std::string_view device = fields[2];
+    std::string_view separator;
+    while (separator != "-") {
+        if (line.empty()) {
+            return std::nullopt;
+        }
+        separator = next_field(line);
+    }
+    const std::string_view type = next_field(line);
+    const std::string_view source = next_field(line);
+    const std::string_view device = head[2];
     const std::size_t colon = device.find(':');
     MountEntry mount;
-    if (colon == std::string_view::npos || !parse_number(device.substr(0, colon), mount.major) ||
-        !parse_number(device.substr(colon + 1), mount.minor) || !fields[4].starts_with('/')) {
+    if (line.empty() || colon == std::string_view::npos ||
+        !parse_number(device.substr(0, colon), mount.major) ||
+        !parse_number(device.substr(colon + 1), mount.minor) || !head[4].starts_with('/')) {
         return std::nullopt;
     }
-    mount.mount_point = unescape_mount_field(fields[4]);
-    mount.file_system = unescape_mount_field(separator[1]);
-    mount.source = unescape_mount_field(separator[2]);
+    mount.mount_point = unescape_mount_field(head[4]);
+    mount.file_system = unescape_mount_field(type);
+    mount.source = unescape_mount_field(source);
     return mount;
 }
 
@@ -111,43 +123,50 @@ bool is_volume(const MountEntry& mount) {
 }
 
 DriveLetters assign_letters(std::vector<MountEntry> mounts) {
-    // A later mount on the same point hides the earlier one.
-    std::unordered_map<std::string, std::size_t> visible;
-    visible.reserve(mounts.size());
-    for (std::size_t i = 0; i < mounts.size(); ++i) {
-        visible[mounts[i].mount_point] = i;
+    // Mount points in order; among mounts on the same point the later one,
+    // which hides the earlier, comes last.
+    std::vector<std::size_t> by_point(mounts.size());
+    for (std::size_t i = 0; i < by_point.size(); ++i) {
+        by_point[i] = i;
     }
-    std::vector<MountEntry> volumes;
-    for (std::size_t i = 0; i < mounts.size(); ++i) {
-        if (visible[mounts[i].mount_point] == i && is_volume(mounts[i])) {
-            volumes.push_back(std::move(mounts[i]));
+    std::stable_sort(by_point.begin(), by_point.end(), [&mounts](std::size_t a, std::size_t b) {
+        return mounts[a].mount_point < mounts[b].mount_point;
+    });
+    std::vector<std::size_t> volumes;
+    for (std::size_t k = 0; k < by_point.size(); ++k) {
+        const MountEntry& mount = mounts[by_point[k]];
+        const bool hidden =
+            k + 1 < by_point.size() && mounts[by_point[k + 1]].mount_point == mount.mount_point;
+        if (!hidden && is_volume(mount)) {
+            volumes.push_back(by_point[k]);
         }
     }
-    std::sort(volumes.begin(), volumes.end(), [](const MountEntry& a, const MountEntry& b) {
-        return a.mount_point < b.mount_point;
-    });
     // Bind mounts and subvolumes share their file system's device number:
     // keep the shortest mount point of each, which "/" always is.
-    std::unordered_map<std::uint64_t, std::size_t> by_device;
-    by_device.reserve(volumes.size());
-    for (std::size_t i = 0; i < volumes.size(); ++i) {
-        const std::uint64_t device = std::uint64_t{volumes[i].major} << 32 | volumes[i].minor;
-        const auto [kept, inserted] = by_device.try_emplace(device, i);
-        if (!inserted && volumes[i].mount_point.size() < volumes[kept->second].mount_point.size()) {
-            kept->second = i;
-        }
+    std::vector<std::size_t> by_device = volumes;
+    const auto device_then_length = [&mounts](std::size_t a, std::size_t b) {
+        const MountEntry& x = mounts[a];
+        const MountEntry& y = mounts[b];
+        return std::forward_as_tuple(x.major, x.minor, x.mount_point.size(), x.mount_point) <
+               std::forward_as_tuple(y.major, y.minor, y.mount_point.size(), y.mount_point);
+    };
+    std::sort(by_device.begin(), by_device.end(), device_then_length);
+    std::vector<bool> kept(mounts.size(), false);
+    for (std::size_t k = 0; k < by_device.size(); ++k) {
+        const MountEntry& mount = mounts[by_device[k]];
+        kept[by_device[k]] = k == 0 || mounts[by_device[k - 1]].major != mount.major ||
+                             mounts[by_device[k - 1]].minor != mount.minor;
     }
     DriveLetters letters;
     std::size_t next = 'D' - 'A';
-    for (std::size_t i = 0; i < volumes.size(); ++i) {
-        const std::uint64_t device = std::uint64_t{volumes[i].major} << 32 | volumes[i].minor;
-        if (by_device[device] != i) {
+    for (const std::size_t i : volumes) {
+        if (!kept[i]) {
             continue;
         }
-        if (volumes[i].mount_point == "/") {
-            letters['C' - 'A'] = std::move(volumes[i]);
+        if (mounts[i].mount_point == "/") {
+            letters['C' - 'A'] = std::move(mounts[i]);
         } else if (next < letters.size()) {
-            letters[next++] = std::move(volumes[i]);
+            letters[next++] = std::move(mounts[i]);
         }
     }
     return letters;

@@ -121,10 +121,12 @@ TEST(MountTable, RepeatedMountsOfOneFileSystemKeepTheShortestPoint) {
         mount("/data/sub", "btrfs", "/dev/sdb", 16),      // a subvolume...
         mount("/data", "btrfs", "/dev/sdb", 16),          // ...of this one
         mount("/tmp", "tmpfs", "tmpfs", 40, 0),
-        mount("/scratch", "tmpfs", "tmpfs", 41, 0),  // same source text, other file system
+        mount("/scratch", "tmpfs", "tmpfs", 41, 0),    // same source text, other file system
+        mount("/a/long/bind", "xfs", "/dev/sdc", 32),  // first by name, but longer...
+        mount("/srv", "xfs", "/dev/sdc", 32),          // ...than this one
     });
     EXPECT_EQ(lettered(letters),
-              (std::vector<std::string>{"C /", "D /data", "E /scratch", "F /tmp"}));
+              (std::vector<std::string>{"C /", "D /data", "E /scratch", "F /srv", "G /tmp"}));
 }
 
 TEST(MountTable, ALaterMountHidesTheEarlierOnTheSamePoint) {
