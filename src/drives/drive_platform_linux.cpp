@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -24,8 +27,11 @@ std::optional<std::string> read_file(const std::string& path) {
     std::string content;
     char chunk[16384];
     ssize_t got = 0;
-    while ((got = ::read(descriptor, chunk, sizeof chunk)) > 0) {
-        content.append(chunk, static_cast<std::size_t>(got));
+    while ((got = ::read(descriptor, chunk, sizeof chunk)) != 0) {
+        if (got < 0 && errno != EINTR) {
+            break;
+        }
+        content.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     }
     ::close(descriptor);
     return got < 0 ? std::nullopt : std::optional(std::move(content));
@@ -41,9 +47,10 @@ std::optional<std::string> read_link(const std::string& path) {
 }
 
 // A device link such as /dev/mapper/home -> ../dm-1 names the device node it
-// points to; anything else names itself.
+// points to; anything else names itself. Sources that are no device path
+// (tmpfs, server:/export) are never looked up.
 std::string device_node(const std::string& root, const std::string& path) {
-    const auto target = read_link(root + path);
+    const auto target = path.starts_with("/dev/") ? read_link(root + path) : std::nullopt;
     if (!target) {
         return path;
     }
@@ -104,7 +111,15 @@ class StatHelper {
     std::optional<struct statvfs> query(const std::string& path) {
         if (!channel_) {
             channel_ = std::make_shared<Channel>();
-            std::thread(serve, channel_, volume_stat_).detach();
+            try {
+                std::thread(serve, channel_, volume_stat_).detach();
+            } catch (const std::system_error&) {
+                // No thread to be had: ask directly, without the bound.
+                channel_.reset();
+                struct statvfs status {};
+                return volume_stat_(path.c_str(), &status) == 0 ? std::optional(status)
+                                                                : std::nullopt;
+            }
         }
         std::unique_lock lock(channel_->mutex);
         channel_->request = path;

@@ -110,6 +110,25 @@ TEST_F(FakeSystem, VerboseFlagsComeFromTheFileSystemAndTheMount) {
         << out;
 }
 
+TEST_F(FakeSystem, LabelsAndSerialsFollowDeviceLinks) {
+    write("proc/self/mountinfo",
+          "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+          "2 1 253:0 / /srv rw - xfs /dev/mapper/data rw\n"
+          "3 1 0:40 / /tmp rw - tmpfs tmpfs rw\n");
+    link("dev/mapper/data", "../dm-0");
+    link("dev/disk/by-label/Data", "../../dm-0");
+    link("dev/disk/by-uuid/0a1b2c3d-0000-4000-8000-000000000000", "../../dm-0");
+    const auto platform =
+        make_mounts_platform(root_, stat_for({{"/", 0}, {"/srv", 0}, {"/tmp", 0}}));
+    EXPECT_EQ(run_on(*platform, {"drivlet", "-nc"}),
+              "Drive  Volume Label         Type       File Sys   Serial    \n" +
+                  std::string(60, '-') +
+                  "\n"
+                  "C:\\    System               Fixed      ext4       1B4E:28BA \n"
+                  "D:\\    Data                 Fixed      xfs        0A1B:2C3D \n"
+                  "E:\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n");
+}
+
 TEST_F(FakeSystem, NoMountTableMeansNoDrives) {
     fs::remove(root_ / "proc/self/mountinfo");
     const auto platform = make_mounts_platform(root_, stat_for({}));
