@@ -196,5 +196,15 @@ else
     echo "FAILED: closed pipe: $closed_err"
 fi
 
+# A statically linked console program: it imports system DLLs only.
+imports=$(x86_64-w64-mingw32-objdump -p drivlet.exe | sed -n 's/^.*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+subsystem=$(x86_64-w64-mingw32-objdump -p drivlet.exe | grep -c 'Subsystem.*Windows CUI')
+if [ "$imports" = "KERNEL32.DLL MSVCRT.DLL SHELL32.DLL " ] && [ "$subsystem" -eq 1 ]; then
+    passes=$((passes + 1))
+else
+    failures=$((failures + 1))
+    echo "FAILED: imports '$imports', console subsystem $subsystem"
+fi
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
