@@ -74,9 +74,7 @@ TEST(Run, NoColorSwitchesTheReportOff) {
 TEST(Run, DefaultIsTheCompactTable) {
     const LoggedRun run({"drivlet", "-V", "/?", "--verbose=1"}, false);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "Drive  Volume Label         Type       File Sys   Serial    \n" +
-                              std::string(60, '-') +
-                              "\n"
+    EXPECT_EQ(run.output, testing::TABLE_HEADING +
                               "C:\\    System               Fixed      NTFS       1A2B:3C4D \n"
                               "D:\\    <Not Ready>          CD-ROM     <Unknown>  <Unknown> \n");
 }

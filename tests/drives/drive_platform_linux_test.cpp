@@ -85,9 +85,7 @@ TEST_F(FakeSystem, CompactTable) {
     const auto platform = make_mounts_platform(
         root_, stat_for({{"/", 0}, {"/media/USB Stick", 0}, {"/media/cdrom", ST_RDONLY}}));
     EXPECT_EQ(run_on(*platform, {"drivlet", "-nc"}),
-              "Drive  Volume Label         Type       File Sys   Serial    \n" +
-                  std::string(60, '-') +
-                  "\n"
+              testing::TABLE_HEADING +
                   "C:\\    System               Fixed      ext4       1B4E:28BA \n"
                   "D:\\    <Not Ready>          Invalid    <Unknown>  <Unknown> \n"
                   "E:\\    Evil\uFFFD[2J\uFFFDStick       Removable  vfat       ABCD:1234 \n"
@@ -121,9 +119,7 @@ TEST_F(FakeSystem, LabelsAndSerialsFollowDeviceLinks) {
     const auto platform =
         make_mounts_platform(root_, stat_for({{"/", 0}, {"/srv", 0}, {"/tmp", 0}}));
     EXPECT_EQ(run_on(*platform, {"drivlet", "-nc"}),
-              "Drive  Volume Label         Type       File Sys   Serial    \n" +
-                  std::string(60, '-') +
-                  "\n"
+              testing::TABLE_HEADING +
                   "C:\\    System               Fixed      ext4       1B4E:28BA \n"
                   "D:\\    Data                 Fixed      xfs        0A1B:2C3D \n"
                   "E:\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n");
@@ -132,9 +128,7 @@ TEST_F(FakeSystem, LabelsAndSerialsFollowDeviceLinks) {
 TEST_F(FakeSystem, NoMountTableMeansNoDrives) {
     fs::remove(root_ / "proc/self/mountinfo");
     const auto platform = make_mounts_platform(root_, stat_for({}));
-    EXPECT_EQ(run_on(*platform, {"drivlet", "-nc"}),
-              "Drive  Volume Label         Type       File Sys   Serial    \n" +
-                  std::string(60, '-') + "\n");
+    EXPECT_EQ(run_on(*platform, {"drivlet", "-nc"}), testing::TABLE_HEADING);
 }
 
 TEST_F(FakeSystem, AVolumeThatNeverAnswersCountsAsNotReady) {

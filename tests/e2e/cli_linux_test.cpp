@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "e2e/child_process.hpp"
+#include "support/capture.hpp"
 #include "support/row_name.hpp"
 
 namespace drivlet {
@@ -13,8 +14,6 @@ using testing::StdoutTarget;
 using Env = std::map<std::string, std::string>;
 
 const std::string BINARY = DRIVLET_BINARY;
-const std::string TABLE_HEADING =
-    "Drive  Volume Label         Type       File Sys   Serial    \n" + std::string(60, '-') + "\n";
 
 ChildResult drivlet(std::vector<std::string> arguments, Env environment = {},
                     StdoutTarget target = StdoutTarget::Pipe) {
@@ -30,14 +29,14 @@ TEST(Cli, DefaultTableIntoAPipeIsPlain) {
     const ChildResult run = drivlet({});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out.starts_with(TABLE_HEADING)) << run.out;
+    EXPECT_TRUE(run.out.starts_with(testing::TABLE_HEADING)) << run.out;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
     EXPECT_NE(run.out.find("\nC:\\    "), std::string::npos) << run.out;
 }
 
 TEST(Cli, ForcedColourColoursEveryRowAndNoColorWins) {
     const ChildResult coloured = drivlet({}, {{"CLICOLOR_FORCE", "1"}});
-    const std::string rows = coloured.out.substr(TABLE_HEADING.size());
+    const std::string rows = coloured.out.substr(testing::TABLE_HEADING.size());
     ASSERT_FALSE(rows.empty());
     for (std::size_t start = 0; start < rows.size(); start = rows.find('\n', start) + 1) {
         EXPECT_EQ(rows[start], '\x1b') << rows.substr(start);

@@ -105,8 +105,7 @@ TEST(CompactTable, HeaderAndRuleArePlainAndSixtyWide) {
         testing::set_colors(colour);
         testing::CapturedOutput out;
         ASSERT_TRUE(print_table_header(out.stream));
-        EXPECT_EQ(out.text(), "Drive  Volume Label         Type       File Sys   Serial    \n" +
-                                  std::string(60, '-') + "\n");
+        EXPECT_EQ(out.text(), testing::TABLE_HEADING);
     }
 }
 
@@ -136,8 +135,7 @@ TEST(CompactTable, WholeWalkWithoutDrivesIsTheHeadingAlone) {
     testing::CapturedOutput out;
     CompactTable table(out.stream);
     enumerate_drives(platform, table);
-    EXPECT_EQ(out.text(), "Drive  Volume Label         Type       File Sys   Serial    \n" +
-                              std::string(60, '-') + "\n");
+    EXPECT_EQ(out.text(), testing::TABLE_HEADING);
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ struct CapturedOutput {
     }
 };
 
+// The compact table's header row and rule, the same in every run.
+inline const std::string TABLE_HEADING =
+    "Drive  Volume Label         Type       File Sys   Serial    \n" + std::string(60, '-') + "\n";
+
 // Colour on or off for the rest of the process, through the real override.
 void set_colors(bool on);
 
