@@ -1,7 +1,6 @@
 #include "report/compact_table.hpp"
 
 #include "style/styled_text.hpp"
-#include "style/text_width.hpp"
 
 namespace drivlet {
 namespace {
@@ -9,12 +8,16 @@ namespace {
 constexpr std::size_t LABEL_BYTES_SHOWN = 20;
 constexpr std::size_t LABEL_BYTES_KEPT = 17;
 
-bool write_cells(OutputStream& out, const std::array<std::string, 5>& cells, Color row_color) {
+constexpr std::size_t RULE_WIDTH = 60;
+
+// One line of the table: each cell at its column's width, single plain blanks
+// between them. Row cells carry the row's colour, fill included; the header's
+// carry none.
+bool write_line(OutputStream& out, const std::array<std::string_view, 5>& cells,
+                std::optional<Color> row_color) {
     for (std::size_t column = 0; column < cells.size(); ++column) {
-        if (column > 0 && !out.write(" ")) {
-            return false;
-        }
-        if (!colored(cells[column], row_color).render(out, TABLE_COLUMNS[column].width)) {
+        const StyledText cell{std::string(cells[column]), row_color, std::nullopt, 0};
+        if ((column > 0 && !out.write(" ")) || !cell.render(out, TABLE_COLUMNS[column].width)) {
             return false;
         }
     }
@@ -24,29 +27,25 @@ bool write_cells(OutputStream& out, const std::array<std::string, 5>& cells, Col
 }  // namespace
 
 bool print_table_header(OutputStream& out) {
-    for (std::size_t column = 0; column < TABLE_COLUMNS.size(); ++column) {
-        if (column > 0 && !out.write(" ")) {
-            return false;
-        }
-        if (!write_widened(out, TABLE_COLUMNS[column].header, TABLE_COLUMNS[column].width)) {
-            return false;
-        }
+    std::array<std::string_view, 5> headers;
+    for (std::size_t column = 0; column < headers.size(); ++column) {
+        headers[column] = TABLE_COLUMNS[column].header;
     }
-    return out.write("\n" + std::string(60, '-') + "\n");
+    return write_line(out, headers, std::nullopt) && out.write(std::string(RULE_WIDTH, '-') + "\n");
 }
 
 bool print_table_row(OutputStream& out, const DriveRecord& record) {
-    const std::string type_name(display_name(record.drive_type));
+    const std::string_view type_name = display_name(record.drive_type);
     if (!record.volume) {
-        return write_cells(out,
-                           {record.root_path, "<Not Ready>", type_name, "<Unknown>", "<Unknown>"},
-                           Color::Red);
+        return write_line(out,
+                          {record.root_path, "<Not Ready>", type_name, "<Unknown>", "<Unknown>"},
+                          Color::Red);
     }
     const VolumeInfo& volume = *record.volume;
-    return write_cells(out,
-                       {record.root_path, cut_label(display_label(volume)), type_name,
-                        volume.file_system, format_serial(volume.serial)},
-                       color(record.drive_type));
+    const std::string label = cut_label(display_label(volume));
+    const std::string serial = format_serial(volume.serial);
+    return write_line(out, {record.root_path, label, type_name, volume.file_system, serial},
+                      color(record.drive_type));
 }
 
 std::string cut_label(std::string_view label) {
