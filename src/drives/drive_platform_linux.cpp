@@ -1,9 +1,5 @@
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -96,94 +92,11 @@ void copy_name(std::string_view text, char16_t* buffer, std::uint32_t size) {
     buffer[count] = u'\0';
 }
 
-// Runs the volume queries one at a time on a helper thread and waits at most
-// the timeout for each answer. A helper whose query never returns is left
-// behind, holding only its own state, and the next query gets a new one.
-class StatHelper {
-  public:
-    StatHelper(VolumeStat volume_stat, std::chrono::milliseconds timeout)
-        : volume_stat_(std::move(volume_stat)), timeout_(timeout) {}
-
-    ~StatHelper() { close(); }
-    StatHelper(const StatHelper&) = delete;
-    StatHelper& operator=(const StatHelper&) = delete;
-
-    std::optional<struct statvfs> query(const std::string& path) {
-        if (!channel_) {
-            channel_ = std::make_shared<Channel>();
-            try {
-                std::thread(serve, channel_, volume_stat_).detach();
-            } catch (const std::system_error&) {
-                // No thread to be had: ask directly, without the bound.
-                channel_.reset();
-                struct statvfs status {};
-                return volume_stat_(path.c_str(), &status) == 0 ? std::optional(status)
-                                                                : std::nullopt;
-            }
-        }
-        std::unique_lock lock(channel_->mutex);
-        channel_->request = path;
-        channel_->answered = false;
-        channel_->changed.notify_all();
-        if (!channel_->changed.wait_for(lock, timeout_, [this] { return channel_->answered; })) {
-            lock.unlock();
-            close();
-            return std::nullopt;
-        }
-        return channel_->result == 0 ? std::optional(channel_->status) : std::nullopt;
-    }
-
-  private:
-    struct Channel {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::optional<std::string> request;
-        bool answered = false;
-        bool closed = false;
-        int result = -1;
-        struct statvfs status {};
-    };
-
-    static void serve(std::shared_ptr<Channel> channel, VolumeStat volume_stat) {
-        std::unique_lock lock(channel->mutex);
-        for (;;) {
-            channel->changed.wait(lock, [&channel] { return channel->request || channel->closed; });
-            if (channel->closed) {
-                return;
-            }
-            const std::string path = std::move(*channel->request);
-            channel->request.reset();
-            lock.unlock();
-            struct statvfs status {};
-            const int result = volume_stat(path.c_str(), &status);
-            lock.lock();
-            channel->result = result;
-            channel->status = status;
-            channel->answered = true;
-            channel->changed.notify_all();
-        }
-    }
-
-    // Lets the helper finish once it is free; it may be stuck in a query.
-    void close() {
-        if (channel_) {
-            const std::lock_guard lock(channel_->mutex);
-            channel_->closed = true;
-            channel_->changed.notify_all();
-        }
-        channel_.reset();
-    }
-
-    VolumeStat volume_stat_;
-    std::chrono::milliseconds timeout_;
-    std::shared_ptr<Channel> channel_;
-};
-
 class MountsPlatform final : public DrivePlatform {
   public:
     MountsPlatform(std::filesystem::path system_root, VolumeStat volume_stat,
                    std::chrono::milliseconds query_timeout)
-        : root_(system_root.string()), stat_helper_(std::move(volume_stat), query_timeout) {
+        : root_(system_root.string()), volume_stat_(std::move(volume_stat), query_timeout) {
         if (root_.ends_with('/')) {
             root_.pop_back();
         }
@@ -227,7 +140,7 @@ class MountsPlatform final : public DrivePlatform {
         if (mount == nullptr) {
             return 0;
         }
-        const auto status = stat_helper_.query(root_ + mount->mount_point);
+        const auto status = volume_stat_.query(root_ + mount->mount_point);
         if (!status) {
             return 0;
         }
@@ -268,7 +181,7 @@ class MountsPlatform final : public DrivePlatform {
     }
 
     std::string root_;
-    StatHelper stat_helper_;
+    BoundedVolumeStat volume_stat_;
     DriveLetters letters_;
     std::unordered_map<std::string, std::string> labels_;
     std::unordered_map<std::string, std::string> uuids_;

@@ -56,6 +56,30 @@ using VolumeStat = std::function<int(const char* path, struct statvfs* status)>;
 // the volume counts as not ready and the walk goes on.
 inline constexpr std::chrono::milliseconds VOLUME_QUERY_TIMEOUT{2000};
 
+// Runs the volume queries one at a time on a helper thread and waits at most
+// the timeout for each answer. A helper whose query never returns is left
+// behind, holding only its own state, and the next query gets a new one.
+class BoundedVolumeStat {
+  public:
+    BoundedVolumeStat(VolumeStat volume_stat, std::chrono::milliseconds timeout);
+    ~BoundedVolumeStat();
+    BoundedVolumeStat(const BoundedVolumeStat&) = delete;
+    BoundedVolumeStat& operator=(const BoundedVolumeStat&) = delete;
+
+    // Nothing when the query failed or did not answer in time.
+    std::optional<struct statvfs> query(const std::string& path);
+
+  private:
+    struct Channel;
+    static void serve(std::shared_ptr<Channel> channel, VolumeStat volume_stat);
+    // Lets the helper finish once it is free; it may be stuck in a query.
+    void close();
+
+    VolumeStat volume_stat_;
+    std::chrono::milliseconds timeout_;
+    std::shared_ptr<Channel> channel_;
+};
+
 // The mounted volumes below system_root ("/" on a live system), as drives.
 std::unique_ptr<DrivePlatform> make_mounts_platform(
     std::filesystem::path system_root, VolumeStat volume_stat = ::statvfs,
