@@ -84,8 +84,7 @@ void copy_name(std::string_view text, char16_t* buffer, std::uint32_t size) {
     }
     const std::u16string units = utf8_to_utf16(text);
     std::size_t count = std::min<std::size_t>(units.size(), size - 1);
-    if (count > 0 && count < units.size() && units[count - 1] >= 0xD800 &&
-        units[count - 1] <= 0xDBFF) {
+    if (count > 0 && count < units.size() && is_high_surrogate(units[count - 1])) {
         --count;
     }
     std::copy_n(units.begin(), count, buffer);

@@ -1,6 +1,51 @@
 #include "style/unicode.hpp"
 
+#include <optional>
+
 namespace drivlet {
+namespace {
+
+struct Decoded {
+    char32_t code_point;
+    std::size_t length;
+};
+
+// The character whose UTF-8 sequence starts at bytes[at], or nothing when no
+// valid sequence starts there.
+std::optional<Decoded> decode_utf8(std::string_view bytes, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = 0;
+    char32_t code_point = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        return Decoded{lead, 1};
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, code_point = lead & 0x1Fu, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, code_point = lead & 0x0Fu, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, code_point = lead & 0x07u, minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (bytes.size() - at < length) {
+        return std::nullopt;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[at + k]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        code_point = (code_point << 6) | (next & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if (code_point < minimum || code_point > 0x10FFFF || is_surrogate(code_point)) {
+        return std::nullopt;
+    }
+    return Decoded{code_point, length};
+}
+
+}  // namespace
 
 std::size_t count_characters(std::string_view utf8) {
     std::size_t count = 0;
@@ -13,40 +58,12 @@ std::size_t count_characters(std::string_view utf8) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        char32_t code_point = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, code_point = lead & 0x1Fu, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code_point = lead & 0x0Fu, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code_point = lead & 0x07u, minimum = 0x10000;
-        } else {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto decoded = decode_utf8(bytes, i);
+        if (!decoded) {
             return false;
         }
-        if (bytes.size() - i < length) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code_point = (code_point << 6) | (next & 0x3Fu);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if (code_point < minimum || code_point > 0x10FFFF ||
-            (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
+        i += decoded->length;
     }
     return true;
 }
@@ -78,11 +95,9 @@ std::string utf16_to_utf8(std::u16string_view units) {
 
 bool is_valid_utf16(std::u16string_view units) {
     for (std::size_t i = 0; i < units.size(); ++i) {
-        const bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
-        const bool low = units[i] >= 0xDC00 && units[i] <= 0xDFFF;
-        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (is_high_surrogate(units[i]) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
             ++i;
-        } else if (high || low) {
+        } else if (is_surrogate(units[i])) {
             return false;
         }
     }
@@ -92,32 +107,20 @@ bool is_valid_utf16(std::u16string_view units) {
 std::u16string utf8_to_utf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        std::size_t length = 1;
-        while (length < 4 && i + length <= utf8.size() && !is_valid_utf8(utf8.substr(i, length))) {
-            ++length;
-        }
-        if (i + length > utf8.size() || !is_valid_utf8(utf8.substr(i, length))) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto decoded = decode_utf8(utf8, i);
+        if (!decoded) {
             out.push_back(static_cast<char16_t>(REPLACEMENT_CHARACTER));
             ++i;
             continue;
         }
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        char32_t code_point = length == 1 ? lead
-                                          : lead & (length == 2   ? 0x1Fu
-                                                    : length == 3 ? 0x0Fu
-                                                                  : 0x07u);
-        for (std::size_t k = 1; k < length; ++k) {
-            code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        }
-        i += length;
-        if (code_point >= 0x10000) {
-            code_point -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code_point >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+        i += decoded->length;
+        if (decoded->code_point >= 0x10000) {
+            const char32_t offset = decoded->code_point - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
         } else {
-            out.push_back(static_cast<char16_t>(code_point));
+            out.push_back(static_cast<char16_t>(decoded->code_point));
         }
     }
     return out;

@@ -16,18 +16,27 @@ bool is_valid_utf8(std::string_view bytes);
 
 void append_utf8(std::string& out, char32_t code_point);
 
+constexpr bool is_high_surrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool is_low_surrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+constexpr bool is_surrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
 // Calls visit(code_point) for each character of UTF-16 text; an unpaired
 // surrogate arrives as U+FFFD.
 template <typename Visit>
 void for_each_code_point(std::u16string_view units, Visit&& visit) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
+        if (is_high_surrogate(unit) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
             visit(
                 static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
             ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        } else if (is_surrogate(unit)) {
             visit(REPLACEMENT_CHARACTER);
         } else {
             visit(static_cast<char32_t>(unit));
