@@ -22,15 +22,18 @@ std::optional<std::string> read_file(const std::string& path) {
     }
     std::string content;
     char chunk[16384];
-    ssize_t got = 0;
-    while ((got = ::read(descriptor, chunk, sizeof chunk)) != 0) {
-        if (got < 0 && errno != EINTR) {
+    bool failed = false;
+    for (;;) {
+        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+        if (got > 0) {
+            content.append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            failed = got < 0;
             break;
         }
-        content.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     }
     ::close(descriptor);
-    return got < 0 ? std::nullopt : std::optional(std::move(content));
+    return failed ? std::nullopt : std::optional(std::move(content));
 }
 
 std::optional<std::string> read_link(const std::string& path) {
