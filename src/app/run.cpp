@@ -3,6 +3,7 @@
 #include "app/arguments.hpp"
 #include "app/help.hpp"
 #include "app/options.hpp"
+#include "app/process.hpp"
 #include "drives/drive_walk.hpp"
 #include "report/compact_table.hpp"
 #include "report/verbose_report.hpp"
@@ -11,11 +12,15 @@
 namespace drivlet {
 namespace {
 
+int report_write_error(const std::string& reason) {
+    write_standard_error("drivlet: write error: " + reason + "\n");
+    return 1;
+}
+
 int finish(OutputStream& out) {
     out.flush();
     if (const auto& failure = out.failure()) {
-        write_standard_error("drivlet: write error: " + *failure + "\n");
-        return 1;
+        return report_write_error(*failure);
     }
     return 0;
 }
@@ -24,14 +29,18 @@ int finish(OutputStream& out) {
 
 int run_with(std::span<const std::string> arguments, DrivePlatform& platform, OutputStream& out) {
     const Options options = parse_options(arguments);
+    if (options.no_color && !options.help) {
+        set_override(false);
+    }
+    // A console that cannot show escape sequences as colours gets none.
+    if (colors_enabled() && !prepare_terminal_for_colour()) {
+        set_override(false);
+    }
     if (options.help) {
         // The help screen's colour follows the environment alone: --no-color
         // does not reach it.
         print_help(out, arguments.front());
         return finish(out);
-    }
-    if (options.no_color) {
-        set_override(false);
     }
     if (options.verbose) {
         VerboseReport report(out);
@@ -44,9 +53,15 @@ int run_with(std::span<const std::string> arguments, DrivePlatform& platform, Ou
 }
 
 int run(int argc, char** argv) {
+    begin_process();
     const std::vector<std::string> arguments = argument_list(argc, argv);
     const auto platform = make_system_platform();
-    return run_with(arguments, *platform, standard_output());
+    int status = run_with(arguments, *platform, standard_output());
+    const std::optional<std::string> close_failure = end_process();
+    if (status == 0 && close_failure) {
+        status = report_write_error(*close_failure);
+    }
+    return status;
 }
 
 }  // namespace drivlet

@@ -1,6 +1,6 @@
+#include <poll.h>
 #include <unistd.h>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "style/output_stream.hpp"
@@ -8,11 +8,29 @@
 namespace drivlet {
 namespace {
 
+// A parent may hand over a non-blocking descriptor: a full pipe then answers
+// EAGAIN, which means "later", not "lost". Waits until it takes bytes again.
+bool wait_until_writable(int descriptor) {
+    pollfd entry{descriptor, POLLOUT, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, -1);
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
 std::optional<std::string> write_all(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(descriptor)) {
                 continue;
             }
             return std::string(std::strerror(errno));
@@ -25,9 +43,6 @@ std::optional<std::string> write_all(int descriptor, std::string_view bytes) {
 }  // namespace
 
 WriteSink standard_output_sink() {
-    // A reader that went away (`drivlet | head -1`) ends the process quietly,
-    // as it does every command-line tool, even when our parent ignored SIGPIPE.
-    std::signal(SIGPIPE, SIG_DFL);
     return [](std::string_view bytes) { return write_all(STDOUT_FILENO, bytes); };
 }
 

@@ -1,43 +1,10 @@
-#include <windows.h>
-
-#include <string>
+#include "style/output_sink_windows.hpp"
 
 #include "style/output_stream.hpp"
 #include "style/unicode.hpp"
 
 namespace drivlet {
 namespace {
-
-std::string last_error_text() {
-    const DWORD code = ::GetLastError();
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-    ::LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == '.' || message.back() == ' ')) {
-        message.pop_back();
-    }
-    return message;
-}
-
-// The stream hands over whole strings, so a delivery never ends inside a
-// UTF-8 sequence and each converts on its own.
-std::optional<std::string> write_console(HANDLE console, std::string_view bytes) {
-    const std::u16string units = utf8_to_utf16(bytes);
-    std::size_t done = 0;
-    while (done < units.size()) {
-        DWORD written = 0;
-        if (!::WriteConsoleW(console, units.data() + done, static_cast<DWORD>(units.size() - done),
-                             &written, nullptr)) {
-            return last_error_text();
-        }
-        done += written;
-    }
-    return std::nullopt;
-}
 
 bool reader_gone(DWORD error) {
     return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
@@ -50,10 +17,11 @@ std::optional<std::string> write_file(HANDLE file, std::string_view bytes) {
         if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
             // A reader that went away (`drivlet | more` quit early) ends the
             // process quietly, as it does on the other systems.
-            if (reader_gone(::GetLastError())) {
+            const DWORD error = ::GetLastError();
+            if (reader_gone(error)) {
                 ::ExitProcess(1);
             }
-            return last_error_text();
+            return system_error_text(error);
         }
         bytes.remove_prefix(written);
     }
@@ -61,7 +29,7 @@ std::optional<std::string> write_file(HANDLE file, std::string_view bytes) {
 }
 
 // On a console, UTF-16 shows every character whatever the code page; files
-// and pipes get the UTF-8 bytes unchanged. The console mode is left alone.
+// and pipes get the UTF-8 bytes unchanged.
 WriteSink sink_for(DWORD which) {
     const HANDLE handle = ::GetStdHandle(which);
     DWORD mode = 0;
@@ -77,6 +45,43 @@ WriteSink sink_for(DWORD which) {
 }
 
 }  // namespace
+
+std::string system_error_text(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length > 0
+                              ? utf16_to_utf8({reinterpret_cast<const char16_t*>(text), length})
+                              : "system error " + std::to_string(code);
+    ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == '.' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+// The stream hands over whole strings, so a delivery never ends inside a
+// UTF-8 sequence and each converts on its own.
+std::optional<std::string> write_console(HANDLE console, std::string_view bytes,
+                                         WriteConsoleCall write) {
+    const std::u16string units = utf8_to_utf16(bytes);
+    std::size_t done = 0;
+    while (done < units.size()) {
+        DWORD written = 0;
+        if (!write(console, units.data() + done, static_cast<DWORD>(units.size() - done), &written,
+                   nullptr)) {
+            return system_error_text(::GetLastError());
+        }
+        // Success with nothing taken would repeat forever.
+        if (written == 0) {
+            return "the console accepted no characters";
+        }
+        done += written;
+    }
+    return std::nullopt;
+}
 
 WriteSink standard_output_sink() {
     return sink_for(STD_OUTPUT_HANDLE);

@@ -20,7 +20,8 @@ bool stdout_is_terminal() {
         return false;
     }
     // MSYS and Cygwin terminals are pipes; their names tell them apart.
-    std::array<unsigned char, PIPE_NAME_REPLY_BYTES> reply{};
+    // The reply starts with a 4-byte length: the buffer is aligned for it.
+    alignas(FILE_NAME_INFO) std::array<unsigned char, PIPE_NAME_REPLY_BYTES> reply{};
     if (!::GetFileInformationByHandleEx(handle, FileNameInfo, reply.data(),
                                         static_cast<DWORD>(reply.size()))) {
         return false;

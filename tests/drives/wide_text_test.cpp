@@ -22,6 +22,18 @@ TEST(WideToText, Table) {
         {u"\x1b]0;owned\x07\x1b[2J", "\uFFFD]0;owned\uFFFD\uFFFD[2J"},
         {u"two\nlines\r", "two\uFFFDlines\uFFFD"},
         {u"\x7f\x80\x9f\xA0", "\uFFFD\uFFFD\uFFFD\u00A0"},
+        // Direction controls would reverse the rest of the row.
+        {u"abc\u202Edef", "abc\uFFFDdef"},
+        {u"\u202A\u202B\u202C\u202D", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {u"\u2066\u2067\u2068\u2069", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {u"\u200E\u200F\u061C", "\uFFFD\uFFFD\uFFFD"},
+        // Invisible breaks and spaces would hide or split text.
+        {u"a\u200Bb\u2028c\u2029", "a\uFFFDb\uFFFDc\uFFFD"},
+        // Their neighbours, and right-to-left letters, are ordinary text.
+        {u"\u200A\u200C\u200D\u2027\u202F\u2065\u206A",
+         "\u200A\u200C\u200D\u2027\u202F\u2065\u206A"},
+        {u"\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645",
+         "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645"},
     };
     for (const auto& [units, text] : rows) {
         EXPECT_EQ(wide_to_text(units), text) << ::testing::PrintToString(text);

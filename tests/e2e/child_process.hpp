@@ -7,7 +7,16 @@
 
 namespace drivlet::testing {
 
-enum class StdoutTarget { Pipe, PipeClosedEarly, DevFull, Closed };
+enum class StdoutTarget {
+    Pipe,
+    PipeClosedEarly,
+    // The reader is gone and the parent blocked SIGPIPE, which exec keeps.
+    PipeClosedEarlySigpipeBlocked,
+    // A full non-blocking pipe that a slow reader drains: writes meet EAGAIN.
+    SlowNonBlockingPipe,
+    DevFull,
+    Closed,
+};
 
 struct ChildResult {
     int status = -1;  // exit status, or -1 when a signal ended the child

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -30,6 +31,37 @@ std::string read_all(int descriptor) {
     return content;
 }
 
+// Reads like a reader that is busy with other things: late, in small bites.
+std::string read_slowly(int descriptor) {
+    std::string content;
+    char buffer[256];
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got == 0 || (got < 0 && errno != EINTR)) {
+            break;
+        }
+        if (got > 0) {
+            content.append(buffer, static_cast<std::size_t>(got));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(descriptor);
+    return content;
+}
+
+// Makes the pipe one page long, fills it and makes its writing end
+// non-blocking; returns the filler that the reader will find first.
+std::string fill_non_blocking(int write_end) {
+    ::fcntl(write_end, F_SETPIPE_SZ, 4096);
+    const std::string filler(static_cast<std::size_t>(::fcntl(write_end, F_GETPIPE_SZ)), '.');
+    if (::write(write_end, filler.data(), filler.size()) != static_cast<ssize_t>(filler.size())) {
+        throw std::runtime_error("filling the pipe");
+    }
+    ::fcntl(write_end, F_SETFL, ::fcntl(write_end, F_GETFL) | O_NONBLOCK);
+    return filler;
+}
+
 std::vector<char*> c_strings(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     for (std::string& text : strings) {
@@ -56,13 +88,23 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe");
     }
-    if (target == StdoutTarget::PipeClosedEarly) {
+    const bool reader_gone = target == StdoutTarget::PipeClosedEarly ||
+                             target == StdoutTarget::PipeClosedEarlySigpipeBlocked;
+    if (reader_gone) {
         ::close(out_pipe[0]);
     }
+    const std::string filler =
+        target == StdoutTarget::SlowNonBlockingPipe ? fill_non_blocking(out_pipe[1]) : "";
     const pid_t child = ::fork();
     if (child == 0) {
         // Like a shell, hand the child the default signal actions.
         std::signal(SIGPIPE, SIG_DFL);
+        if (target == StdoutTarget::PipeClosedEarlySigpipeBlocked) {
+            sigset_t pipe_signal;
+            sigemptyset(&pipe_signal);
+            sigaddset(&pipe_signal, SIGPIPE);
+            sigprocmask(SIG_BLOCK, &pipe_signal, nullptr);
+        }
         if (target == StdoutTarget::DevFull) {
             const int full = ::open("/dev/full", O_WRONLY);
             ::dup2(full, STDOUT_FILENO);
@@ -79,7 +121,13 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     ::close(err_pipe[1]);
     ChildResult result;
     std::thread err_reader([&] { result.err = read_all(err_pipe[0]); });
-    if (target != StdoutTarget::PipeClosedEarly) {
+    if (target == StdoutTarget::SlowNonBlockingPipe) {
+        result.out = read_slowly(out_pipe[0]);
+        if (!result.out.starts_with(filler)) {
+            throw std::runtime_error("the filler did not come first");
+        }
+        result.out.erase(0, filler.size());
+    } else if (!reader_gone) {
         result.out = read_all(out_pipe[0]);
     }
     err_reader.join();

@@ -86,11 +86,13 @@ struct HostileCase {
     const char* name;
     std::vector<std::string> arguments;
     Env environment;
-    StdoutTarget target;
-    int status;
-    int signal;
+    StdoutTarget target = StdoutTarget::Pipe;
+    // What must come of it.
+    int status = 0;
+    int signal = 0;
     std::string err;
-    bool table_like_default;  // the output equals the plain default table
+    bool table_like_default = false;    // the output equals the plain default table
+    bool verbose_like_default = false;  // the output equals the plain verbose report
 };
 
 class HostileInput : public ::testing::TestWithParam<HostileCase> {};
@@ -103,6 +105,8 @@ TEST_P(HostileInput, EndsAsStated) {
     EXPECT_EQ(run.err, row.err);
     if (row.table_like_default) {
         EXPECT_EQ(run.out, drivlet({}).out);
+    } else if (row.verbose_like_default) {
+        EXPECT_EQ(run.out, drivlet({"-v"}).out);
     } else if (row.target == StdoutTarget::Pipe) {
         EXPECT_EQ(run.out, "");
     }
@@ -114,70 +118,53 @@ std::vector<std::string> many_arguments() {
     return arguments;
 }
 
+const std::string NO_SPACE = "drivlet: write error: No space left on device\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, HostileInput,
     ::testing::Values(
-        HostileCase{"full_device",
-                    {},
-                    {},
-                    StdoutTarget::DevFull,
-                    1,
-                    0,
-                    "drivlet: write error: No space left on device\n",
-                    false},
-        HostileCase{"full_device_verbose",
-                    {"-v"},
-                    {},
-                    StdoutTarget::DevFull,
-                    1,
-                    0,
-                    "drivlet: write error: No space left on device\n",
-                    false},
-        HostileCase{"full_device_help",
-                    {"-h"},
-                    {},
-                    StdoutTarget::DevFull,
-                    1,
-                    0,
-                    "drivlet: write error: No space left on device\n",
-                    false},
-        HostileCase{"stdout_closed",
-                    {},
-                    {},
-                    StdoutTarget::Closed,
-                    1,
-                    0,
-                    "drivlet: write error: Bad file descriptor\n",
-                    false},
-        HostileCase{"reader_gone", {}, {}, StdoutTarget::PipeClosedEarly, -1, SIGPIPE, "", false},
         HostileCase{
-            "hundred_thousand_arguments", many_arguments(), {}, StdoutTarget::Pipe, 0, 0, "", true},
-        HostileCase{"arguments_not_utf8",
-                    {"-v\xFF", "\xC0\xAD", "\xED\xA0\x80"},
-                    {},
-                    StdoutTarget::Pipe,
-                    0,
-                    0,
-                    "",
-                    true},
-        HostileCase{"colour_variables_not_utf8",
-                    {},
-                    {{"CLICOLOR_FORCE", "\xFF"}, {"COLORTERM", "\xFE"}},
-                    StdoutTarget::Pipe,
-                    0,
-                    0,
-                    "",
-                    true},
-        HostileCase{"colour_variables_very_long",
-                    {},
-                    {{"CLICOLOR", std::string(100000, '0')},
-                     {"NO_COLOR", std::string(100000, 'x')},
-                     {"COLORTERM", std::string(100000, 't')}},
-                    StdoutTarget::Pipe,
-                    0,
-                    0,
-                    "",
-                    true}),
+            .name = "full_device", .target = StdoutTarget::DevFull, .status = 1, .err = NO_SPACE},
+        HostileCase{.name = "full_device_verbose",
+                    .arguments = {"-v"},
+                    .target = StdoutTarget::DevFull,
+                    .status = 1,
+                    .err = NO_SPACE},
+        HostileCase{.name = "full_device_help",
+                    .arguments = {"-h"},
+                    .target = StdoutTarget::DevFull,
+                    .status = 1,
+                    .err = NO_SPACE},
+        HostileCase{.name = "stdout_closed",
+                    .target = StdoutTarget::Closed,
+                    .status = 1,
+                    .err = "drivlet: write error: Bad file descriptor\n"},
+        HostileCase{.name = "reader_gone",
+                    .target = StdoutTarget::PipeClosedEarly,
+                    .status = -1,
+                    .signal = SIGPIPE},
+        HostileCase{.name = "reader_gone_with_sigpipe_blocked",
+                    .target = StdoutTarget::PipeClosedEarlySigpipeBlocked,
+                    .status = -1,
+                    .signal = SIGPIPE},
+        HostileCase{.name = "slow_reader_of_a_non_blocking_pipe",
+                    .arguments = {"-v"},
+                    .target = StdoutTarget::SlowNonBlockingPipe,
+                    .verbose_like_default = true},
+        HostileCase{.name = "hundred_thousand_arguments",
+                    .arguments = many_arguments(),
+                    .table_like_default = true},
+        HostileCase{.name = "arguments_not_utf8",
+                    .arguments = {"-v\xFF", "\xC0\xAD", "\xED\xA0\x80"},
+                    .table_like_default = true},
+        HostileCase{.name = "colour_variables_not_utf8",
+                    .environment = {{"CLICOLOR_FORCE", "\xFF"}, {"COLORTERM", "\xFE"}},
+                    .table_like_default = true},
+        HostileCase{.name = "colour_variables_very_long",
+                    .environment = {{"CLICOLOR", std::string(100000, '0')},
+                                    {"NO_COLOR", std::string(100000, 'x')},
+                                    {"COLORTERM", std::string(100000, 't')}},
+                    .table_like_default = true}),
     testing::RowName());
 
 }  // namespace

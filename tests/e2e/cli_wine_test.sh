@@ -5,9 +5,11 @@ set -uo pipefail
 
 exe=$1
 work=$2
+pipe_stdout=$3
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset CLICOLOR CLICOLOR_FORCE NO_COLOR COLORTERM
 cp "$exe" "$WINEPREFIX/drive_c/drivlet.exe"
+cp "$pipe_stdout" "$WINEPREFIX/drive_c/pipe_stdout.exe"
 cd "$WINEPREFIX/drive_c" || exit 1
 
 E=$'\e'
@@ -185,6 +187,26 @@ else
     echo "FAILED: console output in colour"
     printf '%s\n' "$console" | od -c | head -20
 fi
+
+# A file gets no colour.
+wine 'C:\drivlet.exe' >"$work/table.txt" 2>"$work/stderr"
+if [ "$(cat "$work/table.txt"; printf x)" == "${table_plain}x" ] && [ ! -s "$work/stderr" ]; then
+    passes=$((passes + 1))
+else
+    failures=$((failures + 1))
+    echo "FAILED: table into a file"
+    od -c "$work/table.txt" | head -10
+fi
+
+# MSYS and Cygwin terminals are named pipes: their pty names turn colour on,
+# and near misses do not.
+for name in msys-1888ae32e00d56aa-pty0-to-master cygwin-e022582115c10879-pty4-from-master \
+    msys-pty; do
+    check "pipe named $name" "$table_colour" wine 'C:\pipe_stdout.exe' "$name" 'C:\drivlet.exe'
+done
+for name in msys-1888ae32e00d56aa-pipe xmsys-pty cygwin- plain-pty0; do
+    check "pipe named $name" "$table_plain" wine 'C:\pipe_stdout.exe' "$name" 'C:\drivlet.exe'
+done
 
 # A reader that leaves early ends the program quietly.
 wine 'C:\drivlet.exe' -v 2>"$work/stderr" | :

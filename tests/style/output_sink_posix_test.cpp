@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "style/output_stream.hpp"
@@ -89,6 +91,40 @@ TEST(StandardOutputSink, WritesLargeBlocksWhole) {
         reader.join();
     }
     EXPECT_EQ(got, big + "\n");
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+TEST(StandardOutputSink, WaitsForAFullNonBlockingPipeInsteadOfFailing) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    // A pipe of one page, already full: every write first answers EAGAIN.
+    ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    const std::string filler(static_cast<std::size_t>(::fcntl(ends[1], F_GETPIPE_SZ)), '.');
+    ASSERT_EQ(::write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+    const std::string report = std::string(3000, 'x') + "\n" + std::string(3000, 'y') + "\n";
+    std::string got;
+    {
+        RedirectedStdout redirect(ends[1]);
+        OutputStream out(standard_output_sink());
+        // A slow reader: it starts late and takes little at a time.
+        std::thread reader([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pollfd entry{ends[0], POLLIN, 0};
+            char buffer[512];
+            while (got.size() < filler.size() + report.size() && ::poll(&entry, 1, 5000) > 0) {
+                const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+                if (n > 0) {
+                    got.append(buffer, static_cast<std::size_t>(n));
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        EXPECT_TRUE(out.write(report));
+        EXPECT_FALSE(out.failed()) << *out.failure();
+        reader.join();
+    }
+    EXPECT_EQ(got, filler + report);
     ::close(ends[0]);
     ::close(ends[1]);
 }

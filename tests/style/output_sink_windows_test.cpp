@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "style/environment.hpp"
+#include "style/output_sink_windows.hpp"
 #include "style/output_stream.hpp"
+#include "style/unicode.hpp"
 #include "support/scoped_environment.hpp"
 
 namespace drivlet {
@@ -77,6 +80,48 @@ TEST(StandardOutputSink, NoticesAFailedWrite) {
     }
     ::CloseHandle(file);
     ::DeleteFileW(path);
+}
+
+// Made-up consoles: how many units each call takes, and what it answers.
+DWORD units_per_call = 0;
+std::u16string console_screen;
+
+BOOL WINAPI console_taking_some(HANDLE, const void* units, DWORD count, LPDWORD written, LPVOID) {
+    *written = std::min(count, units_per_call);
+    console_screen.append(static_cast<const char16_t*>(units), *written);
+    return TRUE;
+}
+
+BOOL WINAPI console_refusing(HANDLE, const void*, DWORD, LPDWORD written, LPVOID) {
+    *written = 0;
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+TEST(ConsoleWriter, GoesOnAfterPartialWritesAndStopsWhenNothingIsTaken) {
+    units_per_call = 2;
+    console_screen.clear();
+    EXPECT_EQ(write_console(nullptr, "caf\xC3\xA9 \xE2\x96\xA0\n", console_taking_some),
+              std::nullopt);
+    EXPECT_EQ(console_screen, u"caf\u00E9 \u25A0\n");
+    // Success with nothing written would otherwise repeat forever.
+    units_per_call = 0;
+    EXPECT_EQ(write_console(nullptr, "line\n", console_taking_some),
+              "the console accepted no characters");
+    EXPECT_EQ(write_console(nullptr, "line\n", console_refusing),
+              system_error_text(ERROR_INVALID_HANDLE));
+}
+
+TEST(ConsoleWriter, ErrorTextsAreUtf8WithoutLineEnds) {
+    for (const DWORD code :
+         {DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_DISK_FULL}, DWORD{ERROR_INVALID_HANDLE}}) {
+        const std::string text = system_error_text(code);
+        EXPECT_FALSE(text.empty()) << code;
+        EXPECT_TRUE(is_valid_utf8(text)) << text;
+        EXPECT_FALSE(text.ends_with('\n') || text.ends_with('\r') || text.ends_with('.')) << text;
+    }
+    // A code the system has no text for still gets one, in plain English.
+    EXPECT_EQ(system_error_text(0x2000FFFF), "system error 536936447");
 }
 
 TEST(Environment, EmptyValuesAreValuesAndMissingOnesAreNot) {

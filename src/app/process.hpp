@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace drivlet {
+
+// What the process sets up for one run and undoes at its end, in one place per
+// platform, so that the sinks and reports below only write and report.
+
+// First thing of a run.
+void begin_process();
+
+// Asked once colour is known to be on: whether escape sequences written to
+// standard output will show as colours. Where a terminal has to be told to
+// interpret them, this tells it, until end_process.
+bool prepare_terminal_for_colour();
+
+// Last thing of a run: puts back what was changed and closes standard output.
+// Returns the reason when the close failed: some file systems (NFS, FUSE,
+// quotas) report a lost write only then.
+std::optional<std::string> end_process();
+
+}  // namespace drivlet

@@ -1,0 +1,35 @@
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "app/process.hpp"
+
+namespace drivlet {
+
+void begin_process() {
+    // A reader that went away (`drivlet | head -1`) ends the process quietly,
+    // as it does every command-line tool, even when our parent ignored or
+    // blocked SIGPIPE; both are inherited across exec.
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+}
+
+bool prepare_terminal_for_colour() {
+    // Terminals here interpret escape sequences as they are.
+    return true;
+}
+
+std::optional<std::string> end_process() {
+    // Linux closes the descriptor even when close reports EINTR: only the
+    // other errors are news.
+    if (::close(STDOUT_FILENO) != 0 && errno != EINTR) {
+        return std::string(std::strerror(errno));
+    }
+    return std::nullopt;
+}
+
+}  // namespace drivlet

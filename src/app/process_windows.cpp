@@ -1,0 +1,66 @@
+#include <windows.h>
+
+#include <atomic>
+
+#include "app/process.hpp"
+#include "style/console_mode.hpp"
+
+namespace drivlet {
+namespace {
+
+// The console whose mode this run changed, and the mode it had. The console
+// outlives the process, so the mode must be put back on every way out.
+HANDLE changed_console = nullptr;
+DWORD original_mode = 0;
+std::atomic<bool> mode_changed{false};
+
+void restore_console_mode() {
+    if (mode_changed.exchange(false)) {
+        ::SetConsoleMode(changed_console, original_mode);
+    }
+}
+
+// Ctrl+C and Ctrl+Break end the process from another thread: put the mode
+// back, then let the default handling end it.
+BOOL WINAPI restore_on_break(DWORD) {
+    restore_console_mode();
+    return FALSE;
+}
+
+}  // namespace
+
+void begin_process() {}
+
+bool prepare_terminal_for_colour() {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+        return true;
+    }
+    // In place before the mode changes, so that a break at any moment after
+    // finds the mode to restore.
+    ::SetConsoleCtrlHandler(restore_on_break, TRUE);
+    const EscapeSwitch result = switch_on_escape_sequences({
+        .get_mode =
+            [output](std::uint32_t& mode) {
+                DWORD current = 0;
+                const bool console = ::GetConsoleMode(output, &current) != 0;
+                mode = current;
+                return console;
+            },
+        .set_mode = [output](std::uint32_t mode) { return ::SetConsoleMode(output, mode) != 0; },
+    });
+    if (result.mode_to_restore) {
+        changed_console = output;
+        original_mode = *result.mode_to_restore;
+        mode_changed = true;
+    }
+    return result.escapes_shown;
+}
+
+std::optional<std::string> end_process() {
+    restore_console_mode();
+    ::SetConsoleCtrlHandler(restore_on_break, FALSE);
+    return std::nullopt;
+}
+
+}  // namespace drivlet

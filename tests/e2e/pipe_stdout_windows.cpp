@@ -1,0 +1,49 @@
+// Runs a command with its standard output on a named pipe of a chosen name, as
+// MSYS and Cygwin terminals hand theirs to a program, and copies what arrives
+// to this program's own standard output. Usage: pipe_stdout NAME COMMAND-LINE
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: pipe_stdout NAME COMMAND-LINE\n", stderr);
+        return 2;
+    }
+    const std::string path = std::string("\\\\.\\pipe\\") + argv[1];
+    const HANDLE server = ::CreateNamedPipeA(path.c_str(), PIPE_ACCESS_INBOUND,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE client =
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_EXISTING, 0, nullptr);
+    if (server == INVALID_HANDLE_VALUE || client == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "pipe_stdout: cannot make %s\n", path.c_str());
+        return 2;
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = client;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::string command = argv[2];
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        std::fprintf(stderr, "pipe_stdout: cannot start %s\n", argv[2]);
+        return 2;
+    }
+    ::CloseHandle(client);
+    char buffer[4096];
+    DWORD got = 0;
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    while (::ReadFile(server, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        DWORD written = 0;
+        ::WriteFile(out, buffer, got, &written, nullptr);
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 2;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    return static_cast<int>(status);
+}
