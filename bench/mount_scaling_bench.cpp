@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/run.hpp"
-#include "drives/mounts_linux.hpp"
+#include "drives/drive_platform_linux.hpp"
 
 namespace {
 

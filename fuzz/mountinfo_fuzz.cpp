@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "drives/mounts_linux.hpp"
+#include "drives/mount_rules_linux.hpp"
 
 namespace {
 
@@ -49,8 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               again->source == mount.source && again->major == mount.major &&
               again->minor == mount.minor);
     }
-    const drivlet::DriveLetters letters = drivlet::assign_letters(mounts);
+    const drivlet::DeviceFacts no_device;
+    const drivlet::DriveLetters letters = drivlet::assign_letters(
+        mounts, drivlet::choose_drives(
+                    mounts, {.device = [&no_device](std::size_t) -> const drivlet::DeviceFacts& {
+                                 return no_device;
+                             },
+                             .is_folder = [](const drivlet::MountEntry&) { return true; }}));
     check(!letters[0] && !letters[1]);
-    check(!letters[2] || letters[2]->mount_point == "/");
+    check(!letters[2] || mounts[letters[2]->mount].mount_point == "/");
+    for (const auto& letter : letters) {
+        check(!letter || mounts[letter->mount].mount_point == "/" ||
+              !drivlet::is_machinery_by_name(mounts[letter->mount]));
+    }
     return 0;
 }

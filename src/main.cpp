@@ -1,5 +1,6 @@
+#include "app/process.hpp"
 #include "app/run.hpp"
 
 int main(int argc, char** argv) {
-    return drivlet::run(argc, argv);
+    drivlet::exit_process(drivlet::run(argc, argv));
 }

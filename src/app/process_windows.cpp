@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "app/process.hpp"
 #include "style/console_mode.hpp"
@@ -61,6 +62,10 @@ std::optional<std::string> end_process() {
     restore_console_mode();
     ::SetConsoleCtrlHandler(restore_on_break, FALSE);
     return std::nullopt;
+}
+
+void exit_process(int status) {
+    std::exit(status);
 }
 
 }  // namespace drivlet

@@ -1,19 +1,32 @@
+#include "drives/drive_platform_linux.hpp"
+
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "drives/mounts_linux.hpp"
+#include "drives/bounded_calls_linux.hpp"
+#include "drives/device_facts_linux.hpp"
+#include "drives/drive_type.hpp"
+#include "drives/mount_rules_linux.hpp"
+#include "drives/volume_facts_linux.hpp"
 #include "style/unicode.hpp"
 
 namespace drivlet {
 namespace {
 
-constexpr std::uint32_t DRIVE_NO_ROOT_DIR = 1;
+// The kernel's mark on a mount point that was removed.
+constexpr std::string_view DELETED_MARK = " (deleted)";
+
+// The helper lane of the bind-mount checks; every volume query gets a lane of
+// its own, so that a volume that hangs (a dead share, a dying disk, a stuck
+// FUSE server) holds up no other.
+constexpr std::size_t CHECK_LANE = 0;
 
 std::optional<std::string> read_file(const std::string& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -36,49 +49,6 @@ std::optional<std::string> read_file(const std::string& path) {
     return failed ? std::nullopt : std::optional(std::move(content));
 }
 
-std::optional<std::string> read_link(const std::string& path) {
-    char target[4096];
-    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
-        return std::nullopt;
-    }
-    return std::string(target, static_cast<std::size_t>(length));
-}
-
-// A device link such as /dev/mapper/home -> ../dm-1 names the device node it
-// points to; anything else names itself. Sources that are no device path
-// (tmpfs, server:/export) are never looked up.
-std::string device_node(const std::string& root, const std::string& path) {
-    const auto target = path.starts_with("/dev/") ? read_link(root + path) : std::nullopt;
-    if (!target) {
-        return path;
-    }
-    const std::filesystem::path link(path);
-    return (target->starts_with('/') ? std::filesystem::path(*target)
-                                     : link.parent_path() / *target)
-        .lexically_normal()
-        .string();
-}
-
-// Reads a folder of udev links (/dev/disk/by-label and the like) into a map
-// from the device node each link names to the link's own name.
-std::unordered_map<std::string, std::string> read_device_links(const std::string& root,
-                                                               const std::string& folder) {
-    std::unordered_map<std::string, std::string> names;
-    DIR* directory = ::opendir((root + folder).c_str());
-    if (directory == nullptr) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace(device_node(root, folder + "/" + name), name);
-        }
-    }
-    ::closedir(directory);
-    return names;
-}
-
 // Copies UTF-8 text into a platform name buffer as NUL-terminated UTF-16,
 // cut to fit without splitting a surrogate pair.
 void copy_name(std::string_view text, char16_t* buffer, std::uint32_t size) {
@@ -94,43 +64,81 @@ void copy_name(std::string_view text, char16_t* buffer, std::uint32_t size) {
     buffer[count] = u'\0';
 }
 
+// What a bounded call wrote; shared with the call, which may outlive the run.
+struct StatAnswer {
+    int result = -1;
+    struct statvfs status {};
+};
+
+// Everything known of one lettered drive, gathered when the list is read.
+struct LinuxDrive {
+    MountEntry mount;
+    std::uint32_t type = drive_code::UNKNOWN;
+    std::string label;
+    std::uint32_t serial = 0;
+    std::shared_ptr<StatAnswer> answer;
+    std::size_t call = 0;
+};
+
 class MountsPlatform final : public DrivePlatform {
   public:
     MountsPlatform(std::filesystem::path system_root, VolumeStat volume_stat,
                    std::chrono::milliseconds query_timeout)
-        : root_(system_root.string()), volume_stat_(std::move(volume_stat), query_timeout) {
+        : root_(system_root.string()),
+          volume_stat_(std::move(volume_stat)),
+          query_timeout_(query_timeout) {
         if (root_.ends_with('/')) {
             root_.pop_back();
         }
     }
 
-    // The mounts are read once, here, and every later query answers from
-    // this snapshot.
+    // The mounts are read once, here; every volume query starts here too, and
+    // the later calls only translate what was gathered.
     std::uint32_t GetLogicalDrives() override {
-        const auto mountinfo = read_file(root_ + "/proc/self/mountinfo");
-        if (!mountinfo) {
-            return 0;
-        }
-        letters_ = assign_letters(parse_mountinfo(*mountinfo));
-        labels_ = read_device_links(root_, "/dev/disk/by-label");
-        uuids_ = read_device_links(root_, "/dev/disk/by-uuid");
-        std::uint32_t mask = 0;
-        for (std::size_t i = 0; i < letters_.size(); ++i) {
-            if (letters_[i]) {
-                mask |= std::uint32_t{1} << i;
+        calls_.emplace(BoundedCalls::Clock::now() + query_timeout_);
+        const std::vector<MountEntry> mounts = read_mounts();
+        DeviceDirectory devices(root_);
+        std::unordered_map<std::size_t, DeviceFacts> facts;
+        const auto device_of = [&](std::size_t mount) -> const DeviceFacts& {
+            auto [entry, unread] = facts.try_emplace(mount);
+            if (unread) {
+                entry->second = devices.facts_for(mounts[mount]);
             }
+            return entry->second;
+        };
+        const DriveLetters letters = assign_letters(
+            mounts, choose_drives(
+                        mounts, {.device = device_of, .is_folder = [this](const MountEntry& mount) {
+                                     return is_folder(mount);
+                                 }}));
+        std::uint32_t mask = 0;
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            if (!letters[i]) {
+                continue;
+            }
+            const DeviceFacts& device = device_of(letters[i]->mount);
+            LinuxDrive& drive = drives_[i].emplace();
+            drive.mount = mounts[letters[i]->mount];
+            drive.type = letters[i]->type;
+            drive.label = device.label;
+            drive.serial = serial_from_uuid(device.uuid);
+            start_volume_query(drive);
+            mask |= std::uint32_t{1} << i;
         }
         return mask;
     }
 
     std::uint32_t GetDriveTypeW(const char16_t* root_path) override {
-        const MountEntry* mount = mount_for(root_path);
-        // The kernel marks a mount whose mount point was removed; asking the
-        // file system itself could hang on a dead share.
-        if (mount == nullptr || mount->mount_point.ends_with(" (deleted)")) {
-            return DRIVE_NO_ROOT_DIR;
+        LinuxDrive* drive = drive_for(root_path);
+        if (drive == nullptr) {
+            return drive_code::NO_ROOT_DIR;
         }
-        return drive_type_code(*mount, is_removable(*mount));
+        // The kernel marks a removed mount point, but a folder may really be
+        // named so: the volume's answer tells them apart.
+        if (drive->mount.mount_point.ends_with(DELETED_MARK) && !answered(*drive)) {
+            return drive_code::NO_ROOT_DIR;
+        }
+        return drive->type;
     }
 
     int GetVolumeInformationW(const char16_t* root_path, char16_t* volume_name,
@@ -138,55 +146,73 @@ class MountsPlatform final : public DrivePlatform {
                               std::uint32_t* max_component_length, std::uint32_t* flags,
                               char16_t* file_system_name,
                               std::uint32_t file_system_name_size) override {
-        const MountEntry* mount = mount_for(root_path);
-        if (mount == nullptr) {
+        LinuxDrive* drive = drive_for(root_path);
+        if (drive == nullptr || !answered(*drive)) {
             return 0;
         }
-        const auto status = volume_stat_.query(root_ + mount->mount_point);
-        if (!status) {
-            return 0;
-        }
-        const std::string node = device_node(root_, mount->source);
-        const auto label = labels_.find(node);
-        const auto uuid = uuids_.find(node);
-        copy_name(label == labels_.end() ? "" : unescape_udev_name(label->second), volume_name,
-                  volume_name_size);
-        copy_name(mount->file_system, file_system_name, file_system_name_size);
-        *serial = uuid == uuids_.end() ? 0 : serial_from_uuid(uuid->second);
-        *max_component_length = static_cast<std::uint32_t>(status->f_namemax);
-        *flags = file_system_flags(mount->file_system, (status->f_flag & ST_RDONLY) != 0);
+        const struct statvfs& status = drive->answer->status;
+        copy_name(drive->label, volume_name, volume_name_size);
+        copy_name(drive->mount.file_system, file_system_name, file_system_name_size);
+        *serial = drive->serial;
+        *max_component_length = static_cast<std::uint32_t>(status.f_namemax);
+        *flags = file_system_flags(drive->mount.file_system, (status.f_flag & ST_RDONLY) != 0);
         return 1;
     }
 
   private:
-    const MountEntry* mount_for(const char16_t* root_path) const {
-        const char16_t letter = root_path[0];
-        if (letter < u'A' || letter > u'Z' || !letters_[letter - u'A']) {
-            return nullptr;
+    // mountinfo; failing that, /proc/mounts; failing that, the root alone, so
+    // that the run never looks like a machine without drives.
+    std::vector<MountEntry> read_mounts() const {
+        if (const auto mountinfo = read_file(root_ + "/proc/self/mountinfo")) {
+            return parse_mountinfo(*mountinfo);
         }
-        return &*letters_[letter - u'A'];
+        if (const auto proc_mounts = read_file(root_ + "/proc/mounts")) {
+            return parse_proc_mounts(*proc_mounts);
+        }
+        MountEntry root;
+        root.mount_point = "/";
+        root.device_known = false;
+        return {root};
     }
 
-    // Partitions have no removable attribute of their own: their disk has.
-    bool is_removable(const MountEntry& mount) const {
-        const std::string node = device_node(root_, mount.source);
-        if (!node.starts_with("/dev/")) {
-            return false;
+    // Asked only of bind mounts of disks, to leave out bound single files.
+    bool is_folder(const MountEntry& mount) {
+        auto folder = std::make_shared<bool>(true);
+        const std::size_t call =
+            calls_->start(CHECK_LANE, [folder, path = root_ + mount.mount_point] {
+                struct stat status {};
+                *folder = ::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
+            });
+        // Unanswered in time, it stays a drive, and shows as not ready.
+        return !calls_->wait(call) || *folder;
+    }
+
+    void start_volume_query(LinuxDrive& drive) {
+        drive.answer = std::make_shared<StatAnswer>();
+        drive.call = calls_->start(++lanes_, [answer = drive.answer, stat = volume_stat_,
+                                              path = root_ + drive.mount.mount_point] {
+            answer->result = stat(path.c_str(), &answer->status);
+        });
+    }
+
+    bool answered(const LinuxDrive& drive) {
+        return calls_->wait(drive.call) && drive.answer->result == 0;
+    }
+
+    LinuxDrive* drive_for(const char16_t* root_path) {
+        const char16_t letter = root_path[0];
+        if (letter < u'A' || letter > u'Z' || !drives_[letter - u'A']) {
+            return nullptr;
         }
-        const std::string block =
-            root_ + "/sys/class/block/" + std::filesystem::path(node).filename().string();
-        auto flag = read_file(block + "/removable");
-        if (!flag) {
-            flag = read_file(block + "/../removable");
-        }
-        return flag && flag->starts_with('1');
+        return &*drives_[letter - u'A'];
     }
 
     std::string root_;
-    BoundedVolumeStat volume_stat_;
-    DriveLetters letters_;
-    std::unordered_map<std::string, std::string> labels_;
-    std::unordered_map<std::string, std::string> uuids_;
+    VolumeStat volume_stat_;
+    std::chrono::milliseconds query_timeout_;
+    std::optional<BoundedCalls> calls_;
+    std::size_t lanes_ = CHECK_LANE;
+    std::array<std::optional<LinuxDrive>, 26> drives_;
 };
 
 }  // namespace

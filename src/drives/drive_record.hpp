@@ -8,6 +8,24 @@
 
 namespace drivlet {
 
+// The file-system flag bits of the platform's volume query that the reports
+// name; every other bit is ignored.
+namespace fs_flag {
+inline constexpr std::uint32_t CASE_SENSITIVE = 0x00000001;
+inline constexpr std::uint32_t CASE_PRESERVED = 0x00000002;
+inline constexpr std::uint32_t UNICODE_NAMES = 0x00000004;
+inline constexpr std::uint32_t PERSISTENT_ACLS = 0x00000008;
+inline constexpr std::uint32_t FILE_COMPRESSION = 0x00000010;
+inline constexpr std::uint32_t VOLUME_QUOTAS = 0x00000020;
+inline constexpr std::uint32_t SPARSE_FILES = 0x00000040;
+inline constexpr std::uint32_t REPARSE_POINTS = 0x00000080;
+inline constexpr std::uint32_t VOLUME_COMPRESSED = 0x00008000;
+inline constexpr std::uint32_t OBJECT_IDS = 0x00010000;
+inline constexpr std::uint32_t ENCRYPTION = 0x00020000;
+inline constexpr std::uint32_t NAMED_STREAMS = 0x00040000;
+inline constexpr std::uint32_t READ_ONLY_VOLUME = 0x00080000;
+}  // namespace fs_flag
+
 // What the platform told about a volume whose query succeeded.
 struct VolumeInfo {
     std::string label;

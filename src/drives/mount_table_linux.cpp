@@ -1,30 +1,10 @@
-#include <algorithm>
+#include "drives/mount_table_linux.hpp"
+
 #include <array>
 #include <charconv>
-#include <tuple>
-
-#include "drives/mounts_linux.hpp"
 
 namespace drivlet {
 namespace {
-
-// Kernel interfaces and helpers that hold no user data.
-constexpr std::array<std::string_view, 32> PSEUDO_FILE_SYSTEMS = {
-    "anon_inodefs",    "autofs",     "binfmt_misc", "bpf",           "cgroup",   "cgroup2",
-    "configfs",        "cpuset",     "debugfs",     "devpts",        "devtmpfs", "efivarfs",
-    "fuse.gvfsd-fuse", "fuse.lxcfs", "fuse.portal", "fuse.snapfuse", "fusectl",  "hugetlbfs",
-    "mqueue",          "nfsd",       "nsfs",        "pipefs",        "proc",     "pstore",
-    "rpc_pipefs",      "securityfs", "selinuxfs",   "sockfs",        "squashfs", "sysfs",
-    "tracefs",         "rootfs",
-};
-
-// Where the system keeps its own memory file systems.
-constexpr std::array<std::string_view, 4> SYSTEM_DIRECTORIES = {"/dev", "/run", "/proc", "/sys"};
-
-bool is_below(std::string_view path, std::string_view directory) {
-    return path.starts_with(directory) &&
-           (path.size() == directory.size() || path[directory.size()] == '/');
-}
 
 bool parse_number(std::string_view text, std::uint32_t& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -37,6 +17,39 @@ std::string_view next_field(std::string_view& rest) {
     const std::string_view field = rest.substr(0, space);
     rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     return field;
+}
+
+template <typename ParseLine>
+std::vector<MountEntry> parse_lines(std::string_view text, ParseLine parse_line) {
+    std::vector<MountEntry> mounts;
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        if (auto mount = parse_line(text.substr(0, newline))) {
+            mounts.push_back(std::move(*mount));
+        }
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+    }
+    return mounts;
+}
+
+// source mount-point type options dump pass
+std::optional<MountEntry> parse_proc_mounts_line(std::string_view line) {
+    std::array<std::string_view, 4> fields;
+    for (std::string_view& field : fields) {
+        if (line.empty()) {
+            return std::nullopt;
+        }
+        field = next_field(line);
+    }
+    if (!fields[1].starts_with('/')) {
+        return std::nullopt;
+    }
+    MountEntry mount;
+    mount.source = unescape_mount_field(fields[0]);
+    mount.mount_point = unescape_mount_field(fields[1]);
+    mount.file_system = unescape_mount_field(fields[2]);
+    mount.device_known = false;
+    return mount;
 }
 
 }  // namespace
@@ -90,86 +103,18 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
         return std::nullopt;
     }
     mount.mount_point = unescape_mount_field(head[4]);
+    mount.root = unescape_mount_field(head[3]);
     mount.file_system = unescape_mount_field(type);
     mount.source = unescape_mount_field(source);
     return mount;
 }
 
 std::vector<MountEntry> parse_mountinfo(std::string_view text) {
-    std::vector<MountEntry> mounts;
-    while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        if (auto mount = parse_mountinfo_line(text.substr(0, newline))) {
-            mounts.push_back(std::move(*mount));
-        }
-        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
-    }
-    return mounts;
+    return parse_lines(text, parse_mountinfo_line);
 }
 
-bool is_volume(const MountEntry& mount) {
-    if (mount.mount_point == "/") {
-        return true;
-    }
-    if (std::find(PSEUDO_FILE_SYSTEMS.begin(), PSEUDO_FILE_SYSTEMS.end(), mount.file_system) !=
-        PSEUDO_FILE_SYSTEMS.end()) {
-        return false;
-    }
-    const bool memory = mount.file_system == "tmpfs" || mount.file_system == "ramfs";
-    return !(memory && std::any_of(SYSTEM_DIRECTORIES.begin(), SYSTEM_DIRECTORIES.end(),
-                                   [&mount](std::string_view directory) {
-                                       return is_below(mount.mount_point, directory);
-                                   }));
-}
-
-DriveLetters assign_letters(std::vector<MountEntry> mounts) {
-    // Mount points in order; among mounts on the same point the later one,
-    // which hides the earlier, comes last.
-    std::vector<std::size_t> by_point(mounts.size());
-    for (std::size_t i = 0; i < by_point.size(); ++i) {
-        by_point[i] = i;
-    }
-    std::stable_sort(by_point.begin(), by_point.end(), [&mounts](std::size_t a, std::size_t b) {
-        return mounts[a].mount_point < mounts[b].mount_point;
-    });
-    std::vector<std::size_t> volumes;
-    for (std::size_t k = 0; k < by_point.size(); ++k) {
-        const MountEntry& mount = mounts[by_point[k]];
-        const bool hidden =
-            k + 1 < by_point.size() && mounts[by_point[k + 1]].mount_point == mount.mount_point;
-        if (!hidden && is_volume(mount)) {
-            volumes.push_back(by_point[k]);
-        }
-    }
-    // Bind mounts and subvolumes share their file system's device number:
-    // keep the shortest mount point of each, which "/" always is.
-    std::vector<std::size_t> by_device = volumes;
-    const auto device_then_length = [&mounts](std::size_t a, std::size_t b) {
-        const MountEntry& x = mounts[a];
-        const MountEntry& y = mounts[b];
-        return std::forward_as_tuple(x.major, x.minor, x.mount_point.size(), x.mount_point) <
-               std::forward_as_tuple(y.major, y.minor, y.mount_point.size(), y.mount_point);
-    };
-    std::sort(by_device.begin(), by_device.end(), device_then_length);
-    std::vector<bool> kept(mounts.size(), false);
-    for (std::size_t k = 0; k < by_device.size(); ++k) {
-        const MountEntry& mount = mounts[by_device[k]];
-        kept[by_device[k]] = k == 0 || mounts[by_device[k - 1]].major != mount.major ||
-                             mounts[by_device[k - 1]].minor != mount.minor;
-    }
-    DriveLetters letters;
-    std::size_t next = 'D' - 'A';
-    for (const std::size_t i : volumes) {
-        if (!kept[i]) {
-            continue;
-        }
-        if (mounts[i].mount_point == "/") {
-            letters['C' - 'A'] = std::move(mounts[i]);
-        } else if (next < letters.size()) {
-            letters[next++] = std::move(mounts[i]);
-        }
-    }
-    return letters;
+std::vector<MountEntry> parse_proc_mounts(std::string_view text) {
+    return parse_lines(text, parse_proc_mounts_line);
 }
 
 }  // namespace drivlet

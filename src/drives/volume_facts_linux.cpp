@@ -3,42 +3,18 @@
 #include <cctype>
 #include <charconv>
 
-#include "drives/mounts_linux.hpp"
+#include "drives/volume_facts_linux.hpp"
+
+#include "drives/drive_record.hpp"
 
 namespace drivlet {
 namespace {
 
-// The platform's drive-type codes.
-constexpr std::uint32_t DRIVE_UNKNOWN = 0;
-constexpr std::uint32_t DRIVE_REMOVABLE = 2;
-constexpr std::uint32_t DRIVE_FIXED = 3;
-constexpr std::uint32_t DRIVE_REMOTE = 4;
-constexpr std::uint32_t DRIVE_CDROM = 5;
-constexpr std::uint32_t DRIVE_RAMDISK = 6;
-
-constexpr std::array<std::string_view, 20> NETWORK_FILE_SYSTEMS = {
-    "9p",          "afs",
-    "ceph",        "cifs",
-    "coda",        "davfs",
-    "fuse.rclone", "fuse.s3fs",
-    "fuse.sshfs",  "fuse.curlftpfs",
-    "glusterfs",   "fuse.glusterfs",
-    "gfs2",        "lustre",
-    "ncpfs",       "nfs",
-    "nfs4",        "smb3",
-    "smbfs",       "ocfs2",
-};
-
-constexpr std::array<std::string_view, 17> LOCAL_FILE_SYSTEMS = {
-    "bcachefs", "btrfs", "exfat", "ext2",    "ext3", "ext4",     "f2fs", "fuseblk", "hfsplus",
-    "jfs",      "ntfs",  "ntfs3", "overlay", "vfat", "reiserfs", "xfs",  "zfs",
-};
-
-constexpr std::uint32_t CASE_SENSITIVE = 0x00000001;
-constexpr std::uint32_t CASE_PRESERVED = 0x00000002;
-constexpr std::uint32_t UNICODE_NAMES = 0x00000004;
-constexpr std::uint32_t SPARSE_FILES = 0x00000040;
-constexpr std::uint32_t READ_ONLY_VOLUME = 0x00080000;
+using fs_flag::CASE_PRESERVED;
+using fs_flag::CASE_SENSITIVE;
+using fs_flag::READ_ONLY_VOLUME;
+using fs_flag::SPARSE_FILES;
+using fs_flag::UNICODE_NAMES;
 
 struct FileSystemFlags {
     std::string_view file_system;
@@ -69,21 +45,6 @@ constexpr std::array<FileSystemFlags, 17> FILE_SYSTEM_FLAGS = {{
     {"zfs", POSIX_NAMES | SPARSE_FILES},
 }};
 
-template <std::size_t N>
-bool is_one_of(std::string_view value, const std::array<std::string_view, N>& names) {
-    return std::find(names.begin(), names.end(), value) != names.end();
-}
-
-// server:/export as NFS names it, //server/share as SMB does.
-bool names_remote_share(std::string_view source) {
-    if (source.starts_with("//")) {
-        return source.size() > 2;
-    }
-    const std::size_t colon = source.find(":/");
-    return colon != std::string_view::npos && colon > 0 &&
-           source.substr(0, colon).find('/') == std::string_view::npos;
-}
-
 bool all_hex(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
@@ -96,29 +57,6 @@ std::uint32_t parse_hex(std::string_view digits) {
 }
 
 }  // namespace
-
-std::uint32_t drive_type_code(const MountEntry& mount, bool removable) {
-    const std::string_view file_system = mount.file_system;
-    const std::string_view source = mount.source;
-    if (is_one_of(file_system, NETWORK_FILE_SYSTEMS) || names_remote_share(source)) {
-        return DRIVE_REMOTE;
-    }
-    if (file_system == "iso9660" || file_system == "udf" || source.starts_with("/dev/sr")) {
-        return DRIVE_CDROM;
-    }
-    if (file_system == "tmpfs" || file_system == "ramfs" || source.starts_with("/dev/ram") ||
-        source.starts_with("/dev/zram")) {
-        return DRIVE_RAMDISK;
-    }
-    const bool block_device = source.starts_with("/dev/");
-    if (block_device && removable) {
-        return DRIVE_REMOVABLE;
-    }
-    if (block_device || is_one_of(file_system, LOCAL_FILE_SYSTEMS) || mount.mount_point == "/") {
-        return DRIVE_FIXED;
-    }
-    return DRIVE_UNKNOWN;
-}
 
 std::uint32_t serial_from_uuid(std::string_view uuid) {
     // FAT prints its volume serial as XXXX-XXXX: exactly the number Windows shows.

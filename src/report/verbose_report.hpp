@@ -12,19 +12,19 @@
 namespace drivlet {
 
 inline constexpr std::array<std::pair<std::uint32_t, std::string_view>, 13> FS_FLAG_NAMES = {{
-    {0x00000001, "Case Sensitive"},
-    {0x00000002, "Case Preserved"},
-    {0x00000004, "Unicode Names"},
-    {0x00000008, "Persistent ACLs"},
-    {0x00000010, "File Compression"},
-    {0x00000020, "Volume Quotas"},
-    {0x00000040, "Sparse Files"},
-    {0x00000080, "Reparse Points"},
-    {0x00008000, "Volume Compressed"},
-    {0x00010000, "Object IDs"},
-    {0x00020000, "Encryption"},
-    {0x00040000, "Named Streams"},
-    {0x00080000, "Read-Only Volume"},
+    {fs_flag::CASE_SENSITIVE, "Case Sensitive"},
+    {fs_flag::CASE_PRESERVED, "Case Preserved"},
+    {fs_flag::UNICODE_NAMES, "Unicode Names"},
+    {fs_flag::PERSISTENT_ACLS, "Persistent ACLs"},
+    {fs_flag::FILE_COMPRESSION, "File Compression"},
+    {fs_flag::VOLUME_QUOTAS, "Volume Quotas"},
+    {fs_flag::SPARSE_FILES, "Sparse Files"},
+    {fs_flag::REPARSE_POINTS, "Reparse Points"},
+    {fs_flag::VOLUME_COMPRESSED, "Volume Compressed"},
+    {fs_flag::OBJECT_IDS, "Object IDs"},
+    {fs_flag::ENCRYPTION, "Encryption"},
+    {fs_flag::NAMED_STREAMS, "Named Streams"},
+    {fs_flag::READ_ONLY_VOLUME, "Read-Only Volume"},
 }};
 
 // The names of the known flags set in the word, in table order.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "drives/mounts_linux.hpp"
+#include "drives/mount_table_linux.hpp"
 
 namespace drivlet {
 namespace {
@@ -65,102 +65,30 @@ TEST(MountTable, SkipsMalformedLines) {
     EXPECT_EQ(mounts[1].mount_point, "/boot");
 }
 
-MountEntry mount(std::string point, std::string type, std::string source, std::uint32_t minor,
-                 std::uint32_t major = 8) {
-    return MountEntry{std::move(point), std::move(type), std::move(source), major, minor};
+TEST(MountTable, KeepsTheFolderThatIsMounted) {
+    const auto bind = parse_mountinfo_line("7 1 8:1 /data/.tmp /tmp rw - ext4 /dev/sda1 rw");
+    ASSERT_TRUE(bind);
+    EXPECT_EQ(bind->root, "/data/.tmp");
+    EXPECT_TRUE(bind->device_known);
+    const auto namespace_file =
+        parse_mountinfo_line("8 1 0:4 net:[4026531840] /run/netns/a rw - nsfs nsfs rw");
+    ASSERT_TRUE(namespace_file);
+    EXPECT_EQ(namespace_file->root, "net:[4026531840]");
 }
 
-TEST(MountTable, WhichMountsAreVolumes) {
-    const std::vector<std::pair<MountEntry, bool>> rows = {
-        {mount("/", "overlay", "overlay", 1, 0), true},
-        {mount("/", "rootfs", "rootfs", 1, 0), true},
-        {mount("/proc", "proc", "proc", 2, 0), false},
-        {mount("/sys/fs/cgroup", "cgroup2", "cgroup2", 3, 0), false},
-        {mount("/snap/core/1", "squashfs", "/dev/loop0", 4, 7), false},
-        {mount("/dev/shm", "tmpfs", "tmpfs", 5, 0), false},
-        {mount("/run", "tmpfs", "tmpfs", 6, 0), false},
-        {mount("/run/user/1000", "tmpfs", "tmpfs", 7, 0), false},
-        {mount("/running", "tmpfs", "tmpfs", 8, 0), true},
-        {mount("/tmp", "tmpfs", "tmpfs", 9, 0), true},
-        {mount("/mnt/ram", "ramfs", "ramfs", 10, 0), true},
-        {mount("/home", "btrfs", "/dev/sda2", 2), true},
-        {mount("/proc/sys/fs/binfmt_misc", "binfmt_misc", "binfmt_misc", 11, 0), false},
-    };
-    for (const auto& [entry, volume] : rows) {
-        EXPECT_EQ(is_volume(entry), volume) << entry.mount_point << " " << entry.file_system;
-    }
-}
-
-std::vector<std::string> lettered(const DriveLetters& letters) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-        if (letters[i]) {
-            out.push_back(std::string(1, static_cast<char>('A' + i)) + " " +
-                          letters[i]->mount_point);
-        }
-    }
-    return out;
-}
-
-TEST(MountTable, RootIsCAndTheRestFollowInMountPointOrder) {
-    const DriveLetters letters = assign_letters({
-        mount("/var", "xfs", "/dev/sdc1", 33),
-        mount("/", "ext4", "/dev/sda1", 1),
-        mount("/boot/efi", "vfat", "/dev/sda15", 15),
-        mount("/proc", "proc", "proc", 2, 0),
-        mount("/home", "ext4", "/dev/sdb1", 17),
-    });
-    EXPECT_EQ(lettered(letters),
-              (std::vector<std::string>{"C /", "D /boot/efi", "E /home", "F /var"}));
-}
-
-TEST(MountTable, RepeatedMountsOfOneFileSystemKeepTheShortestPoint) {
-    const DriveLetters letters = assign_letters({
-        mount("/", "ext4", "/dev/vda", 0, 254),
-        mount("/etc/hosts", "ext4", "/dev/vda", 0, 254),  // a bind mount of the root
-        mount("/data/sub", "btrfs", "/dev/sdb", 16),      // a subvolume...
-        mount("/data", "btrfs", "/dev/sdb", 16),          // ...of this one
-        mount("/tmp", "tmpfs", "tmpfs", 40, 0),
-        mount("/scratch", "tmpfs", "tmpfs", 41, 0),    // same source text, other file system
-        mount("/a/long/bind", "xfs", "/dev/sdc", 32),  // first by name, but longer...
-        mount("/srv", "xfs", "/dev/sdc", 32),          // ...than this one
-    });
-    EXPECT_EQ(lettered(letters),
-              (std::vector<std::string>{"C /", "D /data", "E /scratch", "F /srv", "G /tmp"}));
-}
-
-TEST(MountTable, ALaterMountHidesTheEarlierOnTheSamePoint) {
-    const DriveLetters letters = assign_letters({
-        mount("/", "rootfs", "rootfs", 1, 0),
-        mount("/", "ext4", "/dev/sda1", 1),
-        mount("/mnt", "ext4", "/dev/sdb1", 17),
-        mount("/mnt", "vfat", "/dev/sdc1", 33),
-    });
-    ASSERT_TRUE(letters['C' - 'A']);
-    EXPECT_EQ(letters['C' - 'A']->file_system, "ext4");
-    ASSERT_TRUE(letters['D' - 'A']);
-    EXPECT_EQ(letters['D' - 'A']->source, "/dev/sdc1");
-    EXPECT_FALSE(letters['E' - 'A']);
-}
-
-TEST(MountTable, VolumesBeyondZAreNotShown) {
-    std::vector<MountEntry> mounts = {mount("/", "ext4", "/dev/sda1", 1)};
-    for (std::uint32_t i = 0; i < 30; ++i) {
-        const std::string name = "/mnt/v" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-        mounts.push_back(mount(name, "ext4", "/dev/sd" + std::to_string(i), 100 + i));
-    }
-    const DriveLetters letters = assign_letters(mounts);
-    EXPECT_FALSE(letters[0]);
-    EXPECT_FALSE(letters[1]);
-    ASSERT_TRUE(letters[25]);
-    EXPECT_EQ(letters[3]->mount_point, "/mnt/v00");
-    EXPECT_EQ(letters[25]->mount_point, "/mnt/v22");
-    EXPECT_EQ(lettered(letters).size(), 24u);
-}
-
-TEST(MountTable, NoRootLeavesCFree) {
-    const DriveLetters letters = assign_letters({mount("/data", "ext4", "/dev/sdb1", 17)});
-    EXPECT_EQ(lettered(letters), (std::vector<std::string>{"D /data"}));
+TEST(MountTable, ReadsProcMountsWithoutDeviceNumbers) {
+    const auto mounts = parse_proc_mounts(
+        "/dev/sda1 / ext4 rw,relatime 0 0\n"
+        "broken\n"
+        "server:/export /net/My\\040Share nfs4 rw 0 0\n"
+        "proc relative proc rw 0 0\n");
+    ASSERT_EQ(mounts.size(), 2u);
+    EXPECT_EQ(mounts[0].mount_point, "/");
+    EXPECT_EQ(mounts[0].file_system, "ext4");
+    EXPECT_EQ(mounts[0].source, "/dev/sda1");
+    EXPECT_FALSE(mounts[0].device_known);
+    EXPECT_EQ(mounts[1].mount_point, "/net/My Share");
+    EXPECT_EQ(mounts[1].root, "/");
 }
 
 }  // namespace

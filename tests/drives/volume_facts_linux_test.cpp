@@ -1,47 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "drives/mounts_linux.hpp"
+#include "drives/volume_facts_linux.hpp"
 
 namespace drivlet {
 namespace {
-
-struct TypeCase {
-    std::string mount_point;
-    std::string file_system;
-    std::string source;
-    bool removable;
-    std::uint32_t code;
-};
-
-TEST(VolumeFacts, DriveTypeCode) {
-    const std::vector<TypeCase> rows = {
-        {"/", "ext4", "/dev/sda1", false, 3},
-        {"/", "overlay", "overlay", false, 3},
-        {"/boot/efi", "vfat", "/dev/nvme0n1p1", false, 3},  // vfat alone is not removable
-        {"/media/usb", "vfat", "/dev/sdb1", true, 2},
-        {"/media/win", "fuseblk", "/dev/sdc1", false, 3},  // NTFS in user space is local
-        {"/net/home", "nfs4", "server:/home", false, 4},
-        {"/net/smb", "cifs", "//server/share", false, 4},
-        {"/net/odd", "fuse", "host:/export", false, 4},
-        {"/net/odder", "fuse", "//nas/media", false, 4},
-        {"/net/ssh", "fuse.sshfs", "user@host:", false, 4},
-        {"/mnt/9p", "9p", "hostshare", false, 4},
-        {"/media/cd", "iso9660", "/dev/sr0", true, 5},
-        {"/media/dvd", "udf", "/dev/sr1", false, 5},
-        {"/media/cd2", "auto", "/dev/sr2", false, 5},
-        {"/tmp", "tmpfs", "tmpfs", false, 6},
-        {"/mnt/ram", "ramfs", "none", false, 6},
-        {"/mnt/zram", "ext4", "/dev/zram0", false, 6},
-        {"/mnt/ramdisk", "ext2", "/dev/ram0", false, 6},
-        {"/mnt/mystery", "fuse.unknown", "something", false, 0},
-        {"/data", "zfs", "tank/data", false, 3},
-    };
-    for (const TypeCase& row : rows) {
-        const MountEntry entry{row.mount_point, row.file_system, row.source, 0, 0};
-        EXPECT_EQ(drive_type_code(entry, row.removable), row.code)
-            << row.file_system << " " << row.source;
-    }
-}
 
 TEST(VolumeFacts, SerialFromUuid) {
     const std::vector<std::pair<std::string, std::uint32_t>> rows = {

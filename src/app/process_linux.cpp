@@ -3,7 +3,10 @@
 #include <csignal>
 #include <cstring>
 
+#include <cstdlib>
+
 #include "app/process.hpp"
+#include "drives/bounded_calls_linux.hpp"
 
 namespace drivlet {
 
@@ -30,6 +33,13 @@ std::optional<std::string> end_process() {
         return std::string(std::strerror(errno));
     }
     return std::nullopt;
+}
+
+void exit_process(int status) {
+    if (bounded_calls_left_running()) {
+        std::_Exit(status);
+    }
+    std::exit(status);
 }
 
 }  // namespace drivlet

@@ -1,0 +1,338 @@
+#include "drives/mount_rules_linux.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+#include "drives/drive_type.hpp"
+
+namespace drivlet {
+namespace {
+
+// Places whose mounts belong to the system, matched at or under the mount
+// point (never against the folder a bind mount shows).
+constexpr std::array<std::string_view, 17> SYSTEM_PLACES = {
+    "/proc",                // the kernel's process interface
+    "/sys",                 // the kernel's device interface
+    "/dev",                 // device nodes and their helper file systems
+    "/run",                 // runtime state (but for removable media, below)
+    "/var/run",             // the same, by its older name
+    "/boot",                // boot partitions, which Windows gives no letter
+    "/efi",                 // the EFI system partition's other usual place
+    "/var/lib/docker",      // Docker's layers and volumes
+    "/var/lib/containers",  // Podman's and CRI-O's storage
+    "/var/lib/containerd",  // containerd's snapshots
+    "/var/lib/kubelet",     // a Kubernetes node's pod volumes
+    "/var/lib/lxd",         // LXD's storage pools
+    "/var/lib/snapd",       // snap packages' images
+    "/var/snap",            // snap packages' own data mounts
+    "/mnt/wsl",             // WSL's shared state between distributions
+    "/mnt/wslg",            // WSLg's graphics sockets and documents
+    "/usr/lib/wsl",         // WSL's drivers and libraries
+};
+
+// Desktops mount removable media here; they are drives.
+constexpr std::string_view REMOVABLE_MEDIA = "/run/media/";
+
+// Machinery wherever its root folder is: a kubelet started with another root
+// directory, a container runtime's state seen from inside a pod.
+constexpr std::array<std::string_view, 3> SYSTEM_PATH_PARTS = {
+    "/kubelet/pods/",     // pod volumes
+    "/kubelet/plugins/",  // storage plugins' staging mounts
+    "/containerd/",       // a runtime's state, as under a node's /run/containerd
+};
+
+// File systems that hold no user data, or that only serve the system.
+constexpr std::array<std::string_view, 40> MACHINERY_FILE_SYSTEMS = {
+    "anon_inodefs",           // kernel: anonymous inodes
+    "autofs",                 // automounter trigger points
+    "binfmt_misc",            // executable formats
+    "bpf",                    // BPF objects
+    "cgroup",                 // control groups
+    "cgroup2",                // control groups, unified
+    "configfs",               // kernel objects configured from user space
+    "cpuset",                 // CPU sets
+    "debugfs",                // kernel debugging
+    "devpts",                 // pseudo-terminals
+    "devtmpfs",               // device nodes
+    "efivarfs",               // EFI variables
+    "fusectl",                // FUSE connections
+    "hugetlbfs",              // huge memory pages
+    "mqueue",                 // POSIX message queues
+    "nfsd",                   // the NFS server's control files
+    "nsfs",                   // namespaces
+    "pipefs",                 // pipes
+    "proc",                   // processes
+    "pstore",                 // kept kernel logs
+    "rpc_pipefs",             // NFS's RPC pipes
+    "securityfs",             // security modules
+    "selinuxfs",              // SELinux
+    "sockfs",                 // sockets
+    "sysfs",                  // devices
+    "tracefs",                // kernel tracing
+    "usbfs",                  // USB device files of old
+    "functionfs",             // USB gadget functions
+    "rootfs",                 // the initial root, away from "/"
+    "overlay",                // container image layers, away from "/"
+    "aufs",                   // container image layers of old
+    "squashfs",               // package images: snaps, live media
+    "erofs",                  // package images, read-only
+    "fuse.snapfuse",          // snap images served by FUSE
+    "fuse.squashfuse",        // package images served by FUSE
+    "fuse.gvfsd-fuse",        // GNOME's view of its virtual folders
+    "fuse.gvfs-fuse-daemon",  // the same, by its older name
+    "fuse.portal",            // the desktop's document portal
+    "fuse.vmware-vmblock",    // VMware's drag-and-drop helper
+    "fuse.lxcfs",             // a container's view of /proc
+};
+
+// AppImage programs mount their own image while they run.
+constexpr std::string_view APPIMAGE_PLACE = "/tmp/.mount_";
+constexpr std::string_view APPIMAGE_TYPE_END = ".AppImage";
+
+// Docker's devicemapper storage: one thin volume per container layer.
+constexpr std::string_view DOCKER_THIN_VOLUMES = "/dev/mapper/docker-";
+
+// Shares of another machine.
+constexpr std::array<std::string_view, 19> NETWORK_FILE_SYSTEMS = {
+    "afs",        "ceph",           "cifs",      "coda",       "davfs",
+    "fuse.davfs", "fuse.rclone",    "fuse.s3fs", "fuse.sshfs", "fuse.curlftpfs",
+    "glusterfs",  "fuse.glusterfs", "gfs2",      "lustre",     "ncpfs",
+    "nfs",        "nfs4",           "smb3",      "smbfs",
+};
+
+// A host's folders shared with its virtual machine or WSL: Windows shows
+// them as network drives.
+constexpr std::array<std::string_view, 7> HOST_SHARE_FILE_SYSTEMS = {
+    "9p",                // WSL 2's drvfs, QEMU's shared folders
+    "drvfs",             // WSL 1's Windows drives
+    "vboxsf",            // VirtualBox shared folders
+    "vmhgfs",            // VMware shared folders, in the kernel
+    "fuse.vmhgfs-fuse",  // VMware shared folders, by FUSE
+    "virtiofs",          // shared folders of QEMU and cloud VMs
+    "fuse.vmware-hgfs",  // VMware shared folders, older tools
+};
+
+// Local file systems that need not sit on one block device of their own:
+// stacked, pooled or encrypting ones, and the usual disk formats.
+constexpr std::array<std::string_view, 22> LOCAL_FILE_SYSTEMS = {
+    "bcachefs", "btrfs", "ecryptfs", "exfat",         "ext2",           "ext3",
+    "ext4",     "f2fs",  "fuseblk",  "fuse.mergerfs", "fuse.gocryptfs", "fuse.encfs",
+    "hfsplus",  "jfs",   "nilfs2",   "ntfs",          "ntfs3",          "reiserfs",
+    "vfat",     "xfs",   "zfs",      "overlay",
+};
+
+template <std::size_t N>
+bool is_one_of(std::string_view value, const std::array<std::string_view, N>& names) {
+    return std::find(names.begin(), names.end(), value) != names.end();
+}
+
+// server:/export as NFS names it, //server/share as SMB does.
+bool names_remote_share(std::string_view source) {
+    if (source.starts_with("//")) {
+        return source.size() > 2;
+    }
+    const std::size_t colon = source.find(":/");
+    return colon != std::string_view::npos && colon > 0 &&
+           source.substr(0, colon).find('/') == std::string_view::npos;
+}
+
+// The device's kernel name, or the name its source gives.
+bool device_named(const MountEntry& mount, const DeviceFacts& device, std::string_view prefix) {
+    return device.kernel_name.starts_with(prefix) ||
+           std::string_view(mount.source).starts_with("/dev/" + std::string(prefix));
+}
+
+std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device) {
+    const std::string_view file_system = mount.file_system;
+    if (file_system == "iso9660" || file_system == "udf" || device_named(mount, device, "sr")) {
+        return drive_code::CDROM;
+    }
+    if (file_system == "tmpfs" || file_system == "ramfs" || device_named(mount, device, "ram") ||
+        device_named(mount, device, "zram")) {
+        return drive_code::RAMDISK;
+    }
+    if (is_one_of(file_system, NETWORK_FILE_SYSTEMS) ||
+        is_one_of(file_system, HOST_SHARE_FILE_SYSTEMS) || names_remote_share(mount.source)) {
+        return drive_code::REMOTE;
+    }
+    if (device.removable) {
+        return drive_code::REMOVABLE;
+    }
+    const bool block_device =
+        !device.kernel_name.empty() || (mount.device_known && mount.major != 0);
+    if (mount.mount_point == "/" || block_device || is_one_of(file_system, LOCAL_FILE_SYSTEMS)) {
+        return drive_code::FIXED;
+    }
+    return drive_code::UNKNOWN;
+}
+
+// Mounts hidden by a later mount on the same mount point are gone.
+std::vector<bool> visible_mounts(const std::vector<MountEntry>& mounts) {
+    std::vector<std::size_t> by_point(mounts.size());
+    for (std::size_t i = 0; i < by_point.size(); ++i) {
+        by_point[i] = i;
+    }
+    std::stable_sort(by_point.begin(), by_point.end(), [&mounts](std::size_t a, std::size_t b) {
+        return mounts[a].mount_point < mounts[b].mount_point;
+    });
+    std::vector<bool> visible(mounts.size(), false);
+    for (std::size_t k = 0; k < by_point.size(); ++k) {
+        visible[by_point[k]] = k + 1 == by_point.size() || mounts[by_point[k + 1]].mount_point !=
+                                                               mounts[by_point[k]].mount_point;
+    }
+    return visible;
+}
+
+// Mounts of one file system share a key: its device number, or its pool for
+// ZFS datasets; a mount without a known number is one of its own.
+auto file_system_key(const MountEntry& mount, std::size_t index) {
+    const bool pooled = mount.file_system == "zfs";
+    const std::string_view pool =
+        pooled ? std::string_view(mount.source).substr(0, mount.source.find('/')) : "";
+    const bool numbered = mount.device_known && !pooled;
+    return std::make_tuple(pooled, pool, mount.device_known ? 0 : index, numbered ? mount.major : 0,
+                           numbered ? mount.minor : 0);
+}
+
+// Letters go first to the kinds a user misses most.
+int letter_rank(std::uint32_t type) {
+    switch (type) {
+        case drive_code::FIXED:
+            return 0;
+        case drive_code::REMOVABLE:
+        case drive_code::CDROM:
+            return 1;
+        case drive_code::REMOTE:
+            return 2;
+        case drive_code::RAMDISK:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+}  // namespace
+
+bool is_at_or_under(std::string_view path, std::string_view folder) {
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool is_machinery_by_name(const MountEntry& mount) {
+    const std::string_view point = mount.mount_point;
+    if (point == "/") {
+        return false;
+    }
+    const bool system_place =
+        std::any_of(SYSTEM_PLACES.begin(), SYSTEM_PLACES.end(),
+                    [point](std::string_view place) { return is_at_or_under(point, place); });
+    if (system_place && !point.starts_with(REMOVABLE_MEDIA)) {
+        return true;
+    }
+    const std::string_view file_system = mount.file_system;
+    return std::any_of(SYSTEM_PATH_PARTS.begin(), SYSTEM_PATH_PARTS.end(),
+                       [point](std::string_view part) {
+                           return point.find(part) != std::string_view::npos;
+                       }) ||
+           is_one_of(file_system, MACHINERY_FILE_SYSTEMS) || point.starts_with(APPIMAGE_PLACE) ||
+           (file_system.starts_with("fuse.") && file_system.ends_with(APPIMAGE_TYPE_END)) ||
+           mount.source.starts_with(DOCKER_THIN_VOLUMES);
+}
+
+std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFacts& device) {
+    if (mount.mount_point != "/" && (is_machinery_by_name(mount) || device.efi_system_partition)) {
+        return std::nullopt;
+    }
+    return drive_type_code(mount, device);
+}
+
+std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
+                                       const MountQuestions& ask) {
+    const std::vector<bool> visible = visible_mounts(mounts);
+    // Grouped by file system; within one, "/" first, then the mounts of its
+    // own root, then the others, each shortest first and the earlier line on
+    // a tie.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        if (visible[i]) {
+            order.push_back(i);
+        }
+    }
+    const auto preference = [&mounts](std::size_t i) {
+        const MountEntry& mount = mounts[i];
+        return std::make_tuple(mount.mount_point != "/", mount.root != "/",
+                               mount.mount_point.size(), i);
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tuple_cat(file_system_key(mounts[a], a), preference(a)) <
+               std::tuple_cat(file_system_key(mounts[b], b), preference(b));
+    });
+    std::vector<ChosenDrive> drives;
+    for (std::size_t start = 0; start < order.size();) {
+        std::size_t end = start + 1;
+        while (end < order.size() && file_system_key(mounts[order[end]], order[end]) ==
+                                         file_system_key(mounts[order[start]], order[start])) {
+            ++end;
+        }
+        const bool has_own_root = mounts[order[start]].root == "/";
+        const DeviceFacts* device = nullptr;
+        for (std::size_t k = start; k < end; ++k) {
+            const MountEntry& mount = mounts[order[k]];
+            // A file system whose own root is only mounted in the system's
+            // places is machinery wherever else it is bound.
+            if (has_own_root && mount.root != "/") {
+                break;
+            }
+            if (mount.mount_point != "/" && is_machinery_by_name(mount)) {
+                continue;
+            }
+            if (device == nullptr) {
+                device = &ask.device(order[k]);
+            }
+            const auto kind = drive_kind(mount, *device);
+            if (!kind) {
+                break;  // the EFI system partition, wherever it is bound
+            }
+            // A bound single file (/etc/hosts in a container) is no drive.
+            const bool on_block_device =
+                !device->kernel_name.empty() || (mount.device_known && mount.major != 0);
+            if (mount.root != "/" && on_block_device && !ask.is_folder(mount)) {
+                continue;
+            }
+            drives.push_back({order[k], *kind});
+            break;
+        }
+        start = end;
+    }
+    return drives;
+}
+
+DriveLetters assign_letters(const std::vector<MountEntry>& mounts,
+                            std::vector<ChosenDrive> drives) {
+    DriveLetters letters;
+    const auto root = std::find_if(
+        drives.begin(), drives.end(),
+        [&mounts](const ChosenDrive& drive) { return mounts[drive.mount].mount_point == "/"; });
+    if (root != drives.end()) {
+        letters['C' - 'A'] = *root;
+        drives.erase(root);
+    }
+    const auto by_point = [&mounts](const ChosenDrive& a, const ChosenDrive& b) {
+        return mounts[a.mount].mount_point < mounts[b.mount].mount_point;
+    };
+    std::sort(drives.begin(), drives.end(), by_point);
+    constexpr std::size_t FREE_LETTERS = 'Z' - 'D' + 1;
+    if (drives.size() > FREE_LETTERS) {
+        std::stable_sort(drives.begin(), drives.end(),
+                         [](const ChosenDrive& a, const ChosenDrive& b) {
+                             return letter_rank(a.type) < letter_rank(b.type);
+                         });
+        drives.resize(FREE_LETTERS);
+        std::sort(drives.begin(), drives.end(), by_point);
+    }
+    for (std::size_t k = 0; k < drives.size(); ++k) {
+        letters['D' - 'A' + k] = drives[k];
+    }
+    return letters;
+}
+
+}  // namespace drivlet

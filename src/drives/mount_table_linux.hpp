@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drivlet {
+
+// One mount, as the kernel lists it, with its octal escapes undone.
+struct MountEntry {
+    std::string mount_point;
+    // The folder of the file system that is mounted there: "/" for the file
+    // system's own root, anything else for a bind mount or a subvolume.
+    std::string root = "/";
+    std::string file_system;
+    std::string source;
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+    // /proc/mounts gives no device numbers: each such mount counts as a file
+    // system of its own.
+    bool device_known = true;
+};
+
+std::string unescape_mount_field(std::string_view field);
+
+// A line of /proc/self/mountinfo, nothing when it is malformed.
+std::optional<MountEntry> parse_mountinfo_line(std::string_view line);
+std::vector<MountEntry> parse_mountinfo(std::string_view text);
+
+// /proc/mounts, for when mountinfo cannot be read.
+std::vector<MountEntry> parse_proc_mounts(std::string_view text);
+
+}  // namespace drivlet

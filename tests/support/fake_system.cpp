@@ -1,0 +1,70 @@
+#include "support/fake_system.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "drives/mount_table_linux.hpp"
+
+namespace drivlet::testing {
+
+namespace fs = std::filesystem;
+
+FakeSystem::FakeSystem() {
+    std::string pattern = (fs::temp_directory_path() / "drivlet-root-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp");
+    }
+    root_ = pattern;
+}
+
+FakeSystem::~FakeSystem() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+void FakeSystem::write(const std::string& path, const std::string& content) {
+    fs::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << content;
+}
+
+void FakeSystem::link(const std::string& path, const std::string& target) {
+    fs::create_directories((root_ / path).parent_path());
+    fs::create_symlink(target, root_ / path);
+}
+
+void FakeSystem::add(const FakeDevice& device) {
+    const std::string disk_folder =
+        "sys/devices/block/" + (device.disk.empty() ? device.name : device.disk);
+    const std::string folder = device.disk.empty() ? disk_folder : disk_folder + "/" + device.name;
+    write(folder + "/dev", device.number + "\n");
+    write(disk_folder + "/removable", device.removable ? "1\n" : "0\n");
+    if (!device.mmc_type.empty()) {
+        write(disk_folder + "/device/type", device.mmc_type + "\n");
+    }
+    if (!device.dm_name.empty()) {
+        write(folder + "/dm/name", device.dm_name + "\n");
+    }
+    link("sys/class/block/" + device.name, "../../" + folder.substr(4));
+    link("sys/dev/block/" + device.number, "../../" + folder.substr(4));
+    if (!device.partition_type.empty()) {
+        write("run/udev/data/b" + device.number,
+              "S:disk/by-partuuid/x\nE:ID_PART_ENTRY_TYPE=" + device.partition_type + "\n");
+    }
+    if (!device.label.empty()) {
+        link("dev/disk/by-label/" + device.label, "../../" + device.name);
+    }
+    if (!device.uuid.empty()) {
+        link("dev/disk/by-uuid/" + device.uuid, "../../" + device.name);
+    }
+}
+
+void FakeSystem::mount_table(const std::string& mountinfo) {
+    write("proc/self/mountinfo", mountinfo);
+    for (const MountEntry& mount : parse_mountinfo(mountinfo)) {
+        std::error_code ignored;
+        fs::create_directories(root_ / mount.mount_point.substr(1), ignored);
+    }
+}
+
+}  // namespace drivlet::testing
