@@ -16,8 +16,10 @@ release:
 # Windows (under Wine).
 test: linux-test fuzz-test windows-test
 
-linux-test:
-	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DDRIVLET_SANITIZE=ON
+# The end-to-end suite also runs the static release binary in fake system roots.
+linux-test: release
+	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DDRIVLET_SANITIZE=ON \
+		-DDRIVLET_STATIC_BINARY=$(CURDIR)/build/release/drivlet
 	cmake --build build/debug -j $(JOBS)
 	ctest --test-dir build/debug --output-on-failure
 

@@ -2,8 +2,11 @@
 
 #include <csignal>
 
+#include <filesystem>
+
 #include "e2e/child_process.hpp"
 #include "support/capture.hpp"
+#include "support/fake_system.hpp"
 #include "support/row_name.hpp"
 
 namespace drivlet {
@@ -14,6 +17,8 @@ using testing::StdoutTarget;
 using Env = std::map<std::string, std::string>;
 
 const std::string BINARY = DRIVLET_BINARY;
+const std::string FUSE_STUB_PROGRAM = FUSE_STUB;
+const std::string STATIC_BINARY = DRIVLET_STATIC_BINARY;
 
 ChildResult drivlet(std::vector<std::string> arguments, Env environment = {},
                     StdoutTarget target = StdoutTarget::Pipe) {
@@ -79,6 +84,109 @@ TEST(Cli, ColourAtATerminal) {
     const ChildResult run = testing::run_child(
         "/usr/bin/script", {"script", "-qec", BINARY, "/dev/null"}, {{"TERM", "xterm"}});
     EXPECT_NE(run.out.find("\x1b[32mC:\\   \x1b[0m"), std::string::npos) << run.out;
+}
+
+// A folder that lives as long as the test, for a mount point.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "drivlet-mnt-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+TEST(Cli, AWriteErrorReportedOnlyAtCloseIsAWriteError) {
+    const ScratchFolder folder;
+    const ChildResult run = testing::run_child(
+        FUSE_STUB_PROGRAM,
+        {FUSE_STUB_PROGRAM, "fail-close", folder.path(), "drivlet-stub", "--", BINARY, "-nc"}, {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "drivlet: write error: Input/output error\n");
+}
+
+TEST(Cli, AHungFileSystemIsNotReadyAndTouchedOnlyWithinTheBound) {
+    // The source text points into the hung file system: a run that used it as
+    // a path would hang there for good.
+    const ScratchFolder folder;
+    const ChildResult run =
+        testing::run_child(FUSE_STUB_PROGRAM,
+                           {FUSE_STUB_PROGRAM, "hang", folder.path(),
+                            "/dev/.." + folder.path() + "/x", "--", BINARY, "-nc"},
+                           {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<Not Ready>          Unknown    <Unknown>  <Unknown> \n"),
+              std::string::npos)
+        << run.out;
+}
+
+// The static release binary in a fake system root, reading its mount table,
+// /sys and /dev for real.
+class ChrootedRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (STATIC_BINARY.empty() || !std::filesystem::exists(STATIC_BINARY)) {
+            GTEST_SKIP() << "needs the static release binary: make release";
+        }
+        std::filesystem::copy_file(STATIC_BINARY, system_.root() / "drivlet");
+    }
+
+    ChildResult drivlet_in_root(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {"chroot", system_.root().string(), "/drivlet"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return testing::run_child("/usr/sbin/chroot", command, {});
+    }
+
+    testing::FakeSystem system_;
+};
+
+TEST_F(ChrootedRun, ALaptopsDrivesWithAHostileLabel) {
+    system_.add({.name = "nvme0n1p1",
+                 .number = "259:1",
+                 .disk = "nvme0n1",
+                 .partition_type = testing::EFI_SYSTEM_PARTITION});
+    system_.add({.name = "nvme0n1p2",
+                 .number = "259:2",
+                 .disk = "nvme0n1",
+                 .label = "System",
+                 .uuid = "1b4e28ba-2fa1-11d2-883f-0016d3cca427"});
+    // "abc", a right-to-left override, "def": the row must not turn around.
+    system_.add({.name = "sda1",
+                 .number = "8:1",
+                 .disk = "sda",
+                 .removable = true,
+                 .label = "abc\\xe2\\x80\\xaedef",
+                 .uuid = "0A1B-2C3D"});
+    system_.mount_table(
+        "1 0 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+        "2 1 0:21 / /proc rw - proc proc rw\n"
+        "3 1 259:1 / /boot/efi rw - vfat /dev/nvme0n1p1 rw\n"
+        "4 1 8:1 / /media/USB rw - vfat /dev/sda1 rw\n"
+        "5 1 0:50 / /net/share rw - nfs4 server:/export rw\n"
+        "6 1 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n");
+    const ChildResult run = drivlet_in_root({"-nc"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    System               Fixed      ext4       1B4E:28BA \n"
+                           "D:\\    abc\uFFFDdef              Removable  vfat       0A1B:2C3D \n"
+                           "E:\\    <No Label>           Network    nfs4       0000:0000 \n");
+}
+
+TEST_F(ChrootedRun, WithoutAMountTableTheRootStillStands) {
+    const ChildResult run = drivlet_in_root({"-nc"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    <No Label>           Fixed                 0000:0000 \n");
 }
 
 // Hostile and broken surroundings: each row states what must come of them.

@@ -1,0 +1,242 @@
+// Runs a program beside a tiny FUSE file system that misbehaves on purpose,
+// in a mount namespace of its own, so that no other process on the machine
+// ever sees the mount, and the mount ends with this program.
+//
+//   fuse_stub hang FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
+//     answers nothing but the kernel's handshake: every call into the file
+//     system waits, as on a dead server. SOURCE is the source text that the
+//     mount table shows. The program's standard output is passed through;
+//     once the program closes it, the connection is aborted, since a thread
+//     whose request the server has read cannot leave the kernel before then,
+//     and a process with such a thread cannot finish exiting.
+//   fuse_stub fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
+//     holds one file, "out", that takes every write but fails every close
+//     with EIO, as NFS, FUSE and quota failures arrive; the program's
+//     standard output is that file.
+//
+// Ends with the program's exit status (128 + signal when a signal ended it,
+// 124 when it ran for over a minute).
+#include <fcntl.h>
+#include <linux/fuse.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t ROOT_NODE = FUSE_ROOT_ID;
+constexpr std::uint64_t OUT_NODE = 2;
+
+int fuse_device = -1;
+bool hang = false;
+
+void reply(const fuse_in_header& request, int error, const void* body = nullptr,
+           std::size_t size = 0) {
+    fuse_out_header header{};
+    header.len = static_cast<std::uint32_t>(sizeof header + size);
+    header.error = -error;
+    header.unique = request.unique;
+    std::vector<char> message(sizeof header + size);
+    std::memcpy(message.data(), &header, sizeof header);
+    if (size > 0) {
+        std::memcpy(message.data() + sizeof header, body, size);
+    }
+    (void)::write(fuse_device, message.data(), message.size());
+}
+
+fuse_attr attributes(std::uint64_t node) {
+    fuse_attr attr{};
+    attr.ino = node;
+    attr.mode = node == ROOT_NODE ? (S_IFDIR | 0755) : (S_IFREG | 0644);
+    attr.nlink = node == ROOT_NODE ? 2 : 1;
+    attr.blksize = 4096;
+    return attr;
+}
+
+void answer(const fuse_in_header& request, const char* body) {
+    switch (request.opcode) {
+        case FUSE_INIT: {
+            const auto* in = reinterpret_cast<const fuse_init_in*>(body);
+            fuse_init_out out{};
+            out.major = FUSE_KERNEL_VERSION;
+            out.minor = std::min<std::uint32_t>(in->minor, FUSE_KERNEL_MINOR_VERSION);
+            out.max_readahead = in->max_readahead;
+            out.max_write = 65536;
+            out.time_gran = 1;
+            out.max_background = 16;
+            out.congestion_threshold = 12;
+            reply(request, 0, &out, sizeof out);
+            return;
+        }
+        case FUSE_FORGET:
+        case FUSE_BATCH_FORGET:
+        case FUSE_INTERRUPT:
+            return;
+        default:
+            break;
+    }
+    if (hang) {
+        return;  // a dead server: no answer, ever
+    }
+    switch (request.opcode) {
+        case FUSE_GETATTR:
+        case FUSE_SETATTR: {
+            fuse_attr_out out{};
+            out.attr = attributes(request.nodeid);
+            reply(request, 0, &out, sizeof out);
+            return;
+        }
+        case FUSE_LOOKUP: {
+            if (request.nodeid != ROOT_NODE || std::strcmp(body, "out") != 0) {
+                reply(request, ENOENT);
+                return;
+            }
+            fuse_entry_out out{};
+            out.nodeid = OUT_NODE;
+            out.generation = 1;
+            out.attr = attributes(OUT_NODE);
+            reply(request, 0, &out, sizeof out);
+            return;
+        }
+        case FUSE_OPEN: {
+            fuse_open_out out{};
+            out.fh = 1;
+            out.open_flags = FOPEN_DIRECT_IO;
+            reply(request, 0, &out, sizeof out);
+            return;
+        }
+        case FUSE_WRITE: {
+            fuse_write_out out{};
+            out.size = reinterpret_cast<const fuse_write_in*>(body)->size;
+            reply(request, 0, &out, sizeof out);
+            return;
+        }
+        case FUSE_STATFS: {
+            fuse_statfs_out out{};
+            out.st.namelen = 255;
+            out.st.bsize = 4096;
+            reply(request, 0, &out, sizeof out);
+            return;
+        }
+        case FUSE_FLUSH:
+            reply(request, EIO);
+            return;
+        case FUSE_RELEASE:
+        case FUSE_ACCESS:
+            reply(request, 0);
+            return;
+        default:
+            reply(request, ENOSYS);
+    }
+}
+
+void serve() {
+    std::vector<char> buffer(FUSE_MIN_READ_BUFFER + 65536);
+    for (;;) {
+        const ssize_t got = ::read(fuse_device, buffer.data(), buffer.size());
+        if (got < 0 && (errno == EINTR || errno == ENOENT || errno == EAGAIN)) {
+            continue;
+        }
+        if (got < static_cast<ssize_t>(sizeof(fuse_in_header))) {
+            return;  // unmounted
+        }
+        fuse_in_header request;
+        std::memcpy(&request, buffer.data(), sizeof request);
+        answer(request, buffer.data() + sizeof request);
+    }
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "fuse_stub: %s: %s\n", what, std::strerror(errno));
+    return 125;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
+        std::fputs("usage: fuse_stub hang|fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]\n",
+                   stderr);
+        return 125;
+    }
+    hang = std::strcmp(argv[1], "hang") == 0;
+    const std::string folder = argv[2];
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return fail("private mount namespace");
+    }
+    fuse_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (fuse_device < 0) {
+        return fail("/dev/fuse");
+    }
+    const std::string options =
+        "fd=" + std::to_string(fuse_device) + ",rootmode=40000,user_id=0,group_id=0,allow_other";
+    if (::mount(argv[3], folder.c_str(), "fuse.drivlet-stub", MS_NOSUID | MS_NODEV,
+                options.c_str()) != 0) {
+        return fail("mount");
+    }
+    std::thread(serve).detach();
+    int output = -1;
+    int passed_through = -1;
+    if (hang) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            return fail("pipe");
+        }
+        passed_through = ends[0];
+        output = ends[1];
+    } else {
+        output = ::open((folder + "/out").c_str(), O_WRONLY | O_CLOEXEC);
+        if (output < 0) {
+            return fail("open out");
+        }
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (output >= 0) {
+            ::dup2(output, STDOUT_FILENO);
+        }
+        ::execv(argv[5], argv + 5);
+        ::_exit(127);
+    }
+    if (output >= 0) {
+        ::close(output);  // its flush fails too, by design
+    }
+    // A watchdog: a program that hangs on the file system fails the test in
+    // a minute instead of holding it up.
+    std::thread([child] {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        ::kill(child, SIGKILL);
+        std::fputs("fuse_stub: the program did not end within a minute\n", stderr);
+        ::_exit(124);
+    }).detach();
+    if (passed_through >= 0) {
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(passed_through, buffer, sizeof buffer)) != 0) {
+            if (got > 0) {
+                (void)::write(STDOUT_FILENO, buffer, static_cast<std::size_t>(got));
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+        ::umount2(folder.c_str(), MNT_FORCE);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Leaving the namespace takes the mount and its connection with it.
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
