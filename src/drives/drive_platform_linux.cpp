@@ -23,10 +23,11 @@ namespace {
 // The kernel's mark on a mount point that was removed.
 constexpr std::string_view DELETED_MARK = " (deleted)";
 
-// The helper lane of the bind-mount checks; every volume query gets a lane of
-// its own, so that a volume that hangs (a dead share, a dying disk, a stuck
-// FUSE server) holds up no other.
-constexpr std::size_t CHECK_LANE = 0;
+// The helper lane that local disks and RAM disks share, in line, with the
+// bind-mount checks: one thread serves a plain machine. Every other volume (a
+// share, a FUSE file system, anything without a device of its own) may hang,
+// and gets a lane of its own, so that it holds up no other.
+constexpr std::size_t LOCAL_LANE = 0;
 
 std::optional<std::string> read_file(const std::string& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -122,7 +123,7 @@ class MountsPlatform final : public DrivePlatform {
             drive.type = letters[i]->type;
             drive.label = device.label;
             drive.serial = serial_from_uuid(device.uuid);
-            start_volume_query(drive);
+            start_volume_query(drive, device);
             mask |= std::uint32_t{1} << i;
         }
         return mask;
@@ -179,7 +180,7 @@ class MountsPlatform final : public DrivePlatform {
     bool is_folder(const MountEntry& mount) {
         auto folder = std::make_shared<bool>(true);
         const std::size_t call =
-            calls_->start(CHECK_LANE, [folder, path = root_ + mount.mount_point] {
+            calls_->start(LOCAL_LANE, [folder, path = root_ + mount.mount_point] {
                 struct stat status {};
                 *folder = ::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
             });
@@ -187,12 +188,15 @@ class MountsPlatform final : public DrivePlatform {
         return !calls_->wait(call) || *folder;
     }
 
-    void start_volume_query(LinuxDrive& drive) {
+    void start_volume_query(LinuxDrive& drive, const DeviceFacts& device) {
+        const bool local = drive.type == drive_code::RAMDISK || !device.kernel_name.empty() ||
+                           (drive.mount.device_known && drive.mount.major != 0);
         drive.answer = std::make_shared<StatAnswer>();
-        drive.call = calls_->start(++lanes_, [answer = drive.answer, stat = volume_stat_,
-                                              path = root_ + drive.mount.mount_point] {
-            answer->result = stat(path.c_str(), &answer->status);
-        });
+        drive.call = calls_->start(
+            local ? LOCAL_LANE : ++lanes_,
+            [answer = drive.answer, stat = volume_stat_, path = root_ + drive.mount.mount_point] {
+                answer->result = stat(path.c_str(), &answer->status);
+            });
     }
 
     bool answered(const LinuxDrive& drive) {
@@ -211,7 +215,7 @@ class MountsPlatform final : public DrivePlatform {
     VolumeStat volume_stat_;
     std::chrono::milliseconds query_timeout_;
     std::optional<BoundedCalls> calls_;
-    std::size_t lanes_ = CHECK_LANE;
+    std::size_t lanes_ = LOCAL_LANE;
     std::array<std::optional<LinuxDrive>, 26> drives_;
 };
 

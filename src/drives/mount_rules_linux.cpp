@@ -172,8 +172,9 @@ std::vector<bool> visible_mounts(const std::vector<MountEntry>& mounts) {
     for (std::size_t i = 0; i < by_point.size(); ++i) {
         by_point[i] = i;
     }
-    std::stable_sort(by_point.begin(), by_point.end(), [&mounts](std::size_t a, std::size_t b) {
-        return mounts[a].mount_point < mounts[b].mount_point;
+    std::sort(by_point.begin(), by_point.end(), [&mounts](std::size_t a, std::size_t b) {
+        const int order = mounts[a].mount_point.compare(mounts[b].mount_point);
+        return order < 0 || (order == 0 && a < b);
     });
     std::vector<bool> visible(mounts.size(), false);
     for (std::size_t k = 0; k < by_point.size(); ++k) {
@@ -183,15 +184,41 @@ std::vector<bool> visible_mounts(const std::vector<MountEntry>& mounts) {
     return visible;
 }
 
-// Mounts of one file system share a key: its device number, or its pool for
-// ZFS datasets; a mount without a known number is one of its own.
-auto file_system_key(const MountEntry& mount, std::size_t index) {
-    const bool pooled = mount.file_system == "zfs";
-    const std::string_view pool =
-        pooled ? std::string_view(mount.source).substr(0, mount.source.find('/')) : "";
-    const bool numbered = mount.device_known && !pooled;
-    return std::make_tuple(pooled, pool, mount.device_known ? 0 : index, numbered ? mount.major : 0,
-                           numbered ? mount.minor : 0);
+// Where a mount stands among all: mounts of one file system share the first
+// fields (its device number, or its pool for ZFS datasets; a mount without a
+// known number is one of its own), and within a file system "/" comes first,
+// then the mounts of its own root, then the others, each shortest first and
+// the earlier line on a tie.
+struct MountOrder {
+    bool pooled = false;
+    std::string_view pool;
+    std::size_t unnumbered = 0;
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+    bool away_from_root = false;
+    bool bound_folder = false;
+    std::size_t length = 0;
+    std::size_t index = 0;
+
+    auto file_system() const { return std::tie(pooled, pool, unnumbered, major, minor); }
+};
+
+MountOrder order_of(const MountEntry& mount, std::size_t index) {
+    MountOrder order;
+    order.pooled = mount.file_system == "zfs";
+    if (order.pooled) {
+        order.pool = std::string_view(mount.source).substr(0, mount.source.find('/'));
+    } else if (!mount.device_known) {
+        order.unnumbered = index + 1;
+    } else {
+        order.major = mount.major;
+        order.minor = mount.minor;
+    }
+    order.away_from_root = mount.mount_point != "/";
+    order.bound_folder = !mount.own_root;
+    order.length = mount.mount_point.size();
+    order.index = index;
+    return order;
 }
 
 // Letters go first to the kinds a user misses most.
@@ -248,45 +275,38 @@ std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFac
 std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
                                        const MountQuestions& ask) {
     const std::vector<bool> visible = visible_mounts(mounts);
-    // Grouped by file system; within one, "/" first, then the mounts of its
-    // own root, then the others, each shortest first and the earlier line on
-    // a tie.
-    std::vector<std::size_t> order;
+    std::vector<MountOrder> order;
     for (std::size_t i = 0; i < mounts.size(); ++i) {
         if (visible[i]) {
-            order.push_back(i);
+            order.push_back(order_of(mounts[i], i));
         }
     }
-    const auto preference = [&mounts](std::size_t i) {
-        const MountEntry& mount = mounts[i];
-        return std::make_tuple(mount.mount_point != "/", mount.root != "/",
-                               mount.mount_point.size(), i);
-    };
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::tuple_cat(file_system_key(mounts[a], a), preference(a)) <
-               std::tuple_cat(file_system_key(mounts[b], b), preference(b));
+    std::sort(order.begin(), order.end(), [](const MountOrder& a, const MountOrder& b) {
+        return std::tie(a.pooled, a.pool, a.unnumbered, a.major, a.minor, a.away_from_root,
+                        a.bound_folder, a.length,
+                        a.index) < std::tie(b.pooled, b.pool, b.unnumbered, b.major, b.minor,
+                                            b.away_from_root, b.bound_folder, b.length, b.index);
     });
     std::vector<ChosenDrive> drives;
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
-        while (end < order.size() && file_system_key(mounts[order[end]], order[end]) ==
-                                         file_system_key(mounts[order[start]], order[start])) {
+        while (end < order.size() && order[end].file_system() == order[start].file_system()) {
             ++end;
         }
-        const bool has_own_root = mounts[order[start]].root == "/";
+        const bool has_own_root = !order[start].bound_folder;
         const DeviceFacts* device = nullptr;
         for (std::size_t k = start; k < end; ++k) {
-            const MountEntry& mount = mounts[order[k]];
+            const MountEntry& mount = mounts[order[k].index];
             // A file system whose own root is only mounted in the system's
             // places is machinery wherever else it is bound.
-            if (has_own_root && mount.root != "/") {
+            if (has_own_root && !mount.own_root) {
                 break;
             }
             if (mount.mount_point != "/" && is_machinery_by_name(mount)) {
                 continue;
             }
             if (device == nullptr) {
-                device = &ask.device(order[k]);
+                device = &ask.device(order[k].index);
             }
             const auto kind = drive_kind(mount, *device);
             if (!kind) {
@@ -295,10 +315,10 @@ std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
             // A bound single file (/etc/hosts in a container) is no drive.
             const bool on_block_device =
                 !device->kernel_name.empty() || (mount.device_known && mount.major != 0);
-            if (mount.root != "/" && on_block_device && !ask.is_folder(mount)) {
+            if (!mount.own_root && on_block_device && !ask.is_folder(mount)) {
                 continue;
             }
-            drives.push_back({order[k], *kind});
+            drives.push_back({order[k].index, *kind});
             break;
         }
         start = end;

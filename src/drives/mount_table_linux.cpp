@@ -21,7 +21,13 @@ std::string_view next_field(std::string_view& rest) {
 
 template <typename ParseLine>
 std::vector<MountEntry> parse_lines(std::string_view text, ParseLine parse_line) {
+    std::size_t lines = 1;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+        ++lines;
+    }
     std::vector<MountEntry> mounts;
+    mounts.reserve(lines);
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         if (auto mount = parse_line(text.substr(0, newline))) {
@@ -103,7 +109,7 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
         return std::nullopt;
     }
     mount.mount_point = unescape_mount_field(head[4]);
-    mount.root = unescape_mount_field(head[3]);
+    mount.own_root = head[3] == "/";
     mount.file_system = unescape_mount_field(type);
     mount.source = unescape_mount_field(source);
     return mount;

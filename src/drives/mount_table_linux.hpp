@@ -11,9 +11,9 @@ namespace drivlet {
 // One mount, as the kernel lists it, with its octal escapes undone.
 struct MountEntry {
     std::string mount_point;
-    // The folder of the file system that is mounted there: "/" for the file
-    // system's own root, anything else for a bind mount or a subvolume.
-    std::string root = "/";
+    // Whether the file system's own root is mounted there (mountinfo's fourth
+    // field is "/"), rather than a folder of it: a bind mount or a subvolume.
+    bool own_root = true;
     std::string file_system;
     std::string source;
     std::uint32_t major = 0;

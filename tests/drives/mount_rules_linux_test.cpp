@@ -261,15 +261,15 @@ TEST(FileSystems, OneDriveEachAtItsRepresentativeMount) {
         mounted("/mnt/wslg", "tmpfs", "none"),          // machinery, and so is...
         mounted("/tmp/.X11-unix", "tmpfs", "none"),     // ...its bind mount elsewhere
     };
-    mounts[1].root = "/etc/hosts";
+    mounts[1].own_root = false;  // /etc/hosts
     mounts[2].minor = mounts[3].minor = 40;
-    mounts[2].root = "/@sub";
-    mounts[3].root = "/@data";
+    mounts[2].own_root = false;  // /@sub
+    mounts[3].own_root = false;  // /@data
     mounts[4].minor = 41;
     mounts[5].minor = 42;
-    mounts[6].root = "/long";
+    mounts[6].own_root = false;  // /long
     mounts[8].minor = mounts[9].minor = 43;
-    mounts[9].root = "/.X11-unix";
+    mounts[9].own_root = false;  // /.X11-unix
     EXPECT_EQ(lettered(mounts),
               (std::vector<std::string>{"C /", "D /data", "E /scratch", "F /srv", "G /tmp"}));
 }

@@ -65,15 +65,15 @@ TEST(MountTable, SkipsMalformedLines) {
     EXPECT_EQ(mounts[1].mount_point, "/boot");
 }
 
-TEST(MountTable, KeepsTheFolderThatIsMounted) {
+TEST(MountTable, TellsAFileSystemsOwnRootFromAFolderOfIt) {
     const auto bind = parse_mountinfo_line("7 1 8:1 /data/.tmp /tmp rw - ext4 /dev/sda1 rw");
     ASSERT_TRUE(bind);
-    EXPECT_EQ(bind->root, "/data/.tmp");
+    EXPECT_FALSE(bind->own_root);
     EXPECT_TRUE(bind->device_known);
     const auto namespace_file =
         parse_mountinfo_line("8 1 0:4 net:[4026531840] /run/netns/a rw - nsfs nsfs rw");
     ASSERT_TRUE(namespace_file);
-    EXPECT_EQ(namespace_file->root, "net:[4026531840]");
+    EXPECT_FALSE(namespace_file->own_root);
 }
 
 TEST(MountTable, ReadsProcMountsWithoutDeviceNumbers) {
@@ -88,7 +88,7 @@ TEST(MountTable, ReadsProcMountsWithoutDeviceNumbers) {
     EXPECT_EQ(mounts[0].source, "/dev/sda1");
     EXPECT_FALSE(mounts[0].device_known);
     EXPECT_EQ(mounts[1].mount_point, "/net/My Share");
-    EXPECT_EQ(mounts[1].root, "/");
+    EXPECT_TRUE(mounts[1].own_root);
 }
 
 }  // namespace
