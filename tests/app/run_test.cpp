@@ -13,8 +13,8 @@ using testing::MadeUpVolume;
 using Log = std::vector<std::string>;
 
 const std::map<char, testing::MadeUpDrive> TWO_DRIVES = {
-    {'C', {3, MadeUpVolume{u"System", u"NTFS", 0x1A2B3C4D, 255, 3}}},
-    {'D', {5, std::nullopt}},
+    {'C', {drive_code::FIXED, MadeUpVolume{u"System", u"NTFS", 0x1A2B3C4D, 255, 3}}},
+    {'D', {drive_code::CDROM, std::nullopt}},
 };
 
 // Output lines join the platform's calls in one log, so a test sees what was

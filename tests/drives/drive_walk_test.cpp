@@ -20,7 +20,9 @@ Log walk(MemoryPlatform& platform, Log& log) {
 
 TEST(DriveWalk, HeadingBeforeMaskThenTypeReportVolumeReportPerDrive) {
     Log log;
-    MemoryPlatform platform({{'C', {3, MadeUpVolume{u"System", u"NTFS"}}}, {'D', {5, {}}}}, log);
+    MemoryPlatform platform({{'C', {drive_code::FIXED, MadeUpVolume{u"System", u"NTFS"}}},
+                             {'D', {drive_code::CDROM, {}}}},
+                            log);
     EXPECT_EQ(walk(platform, log), (Log{
                                        "write_heading",
                                        "GetLogicalDrives",
@@ -65,7 +67,7 @@ TEST(DriveWalk, MaskBits) {
 
 TEST(DriveWalk, InvalidDriveStillGetsItsVolumeQuery) {
     Log log;
-    MemoryPlatform platform({{'E', {1, {}}}}, log);
+    MemoryPlatform platform({{'E', {drive_code::NO_ROOT_DIR, {}}}}, log);
     walk(platform, log);
     EXPECT_EQ(log[3], "drive_typed E:\\ Invalid");
     EXPECT_EQ(log[4], "GetVolumeInformationW E:\\ 261 261");
@@ -74,7 +76,9 @@ TEST(DriveWalk, InvalidDriveStillGetsItsVolumeQuery) {
 TEST(DriveWalk, QueryVolumeReadsWhatThePlatformWrote) {
     Log log;
     MemoryPlatform platform(
-        {{'C', {3, MadeUpVolume{u"Disk\x1b[2J", u"NTFS", 0x1A2B3C4D, 255, 0x000700FF}}}}, log);
+        {{'C',
+          {drive_code::FIXED, MadeUpVolume{u"Disk\x1b[2J", u"NTFS", 0x1A2B3C4D, 255, 0x000700FF}}}},
+        log);
     platform.after_nul = u"garbage after the name";
     const std::u16string root = u"C:\\";
     const auto volume = query_volume(platform, root.c_str());
@@ -89,7 +93,8 @@ TEST(DriveWalk, QueryVolumeReadsWhatThePlatformWrote) {
 
 TEST(DriveWalk, LongestNameIsKeptWhole) {
     Log log;
-    MemoryPlatform platform({{'C', {3, MadeUpVolume{std::u16string(261, u'L'), u"X"}}}}, log);
+    MemoryPlatform platform(
+        {{'C', {drive_code::FIXED, MadeUpVolume{std::u16string(261, u'L'), u"X"}}}}, log);
     const std::u16string root = u"C:\\";
     EXPECT_EQ(query_volume(platform, root.c_str())->label, std::string(261, 'L'));
 }
@@ -111,7 +116,7 @@ class FailingReport final : public DriveReport {
 
 TEST(DriveWalk, StopsWhenTheReportCannotWrite) {
     Log log;
-    MemoryPlatform platform({{'C', {3, {}}}, {'D', {3, {}}}}, log);
+    MemoryPlatform platform({{'C', {drive_code::FIXED, {}}}, {'D', {drive_code::FIXED, {}}}}, log);
     FailingReport report(log);
     enumerate_drives(platform, report);
     EXPECT_EQ(log.back(), "drive_done C:\\");

@@ -23,8 +23,8 @@ std::string verbose_run(std::map<char, testing::MadeUpDrive> drives, bool colour
 }
 
 const std::map<char, testing::MadeUpDrive> SAMPLE = {
-    {'C', {3, MadeUpVolume{u"System", u"NTFS", 0x1A2B3C4D, 255, 0x000700FF}}},
-    {'D', {5, std::nullopt}},
+    {'C', {drive_code::FIXED, MadeUpVolume{u"System", u"NTFS", 0x1A2B3C4D, 255, 0x000700FF}}},
+    {'D', {drive_code::CDROM, std::nullopt}},
 };
 
 TEST(VerboseReport, SampleRunColourOff) {
@@ -99,7 +99,8 @@ TEST_P(VolumeLinesTest, ExactBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, VolumeLinesTest,
     ::testing::Values(
-        VolumeCase{"empty_label_and_file_system_and_zeroes", 3, MadeUpVolume{u"", u"", 0, 0, 0},
+        VolumeCase{"empty_label_and_file_system_and_zeroes", drive_code::FIXED,
+                   MadeUpVolume{u"", u"", 0, 0, 0},
                    "  Volume Label: <No Label>\n  File System: \n  Serial Number: 0000:0000\n"
                    "  Max Component Length: 0\n  File System Flags: None\n",
                    "  <ESC>[1;32mVolume Label<ESC>[0m: <ESC>[32m<No Label><ESC>[0m\n"
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "  <ESC>[1;35mSerial Number<ESC>[0m: <ESC>[35mFFFF:FFFF<ESC>[0m\n"
                    "  <ESC>[1;35mMax Component Length<ESC>[0m: <ESC>[35m4294967295<ESC>[0m\n"
                    "  <ESC>[1;35mFile System Flags<ESC>[0m: <ESC>[35mNone<ESC>[0m\n"},
-        VolumeCase{"all_thirteen_flags", 2,
+        VolumeCase{"all_thirteen_flags", drive_code::REMOVABLE,
                    MadeUpVolume{u"USB", u"exFAT", 0x0BADF00D, 255, 0xFFFFFFFF},
                    "  Volume Label: USB\n  File System: exFAT\n  Serial Number: 0BAD:F00D\n"
                    "  Max Component Length: 255\n  File System Flags: Case Sensitive, Case "

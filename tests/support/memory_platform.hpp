@@ -20,7 +20,7 @@ struct MadeUpVolume {
 };
 
 struct MadeUpDrive {
-    std::uint32_t type_code = 3;
+    std::uint32_t type_code = drive_code::FIXED;
     std::optional<MadeUpVolume> volume;  // none: the volume query fails
 };
 
