@@ -198,17 +198,18 @@ std::optional<std::string> DeviceDirectory::device_number(const MountEntry& moun
 }
 
 const std::string& DeviceDirectory::link_name(const std::string& folder, const std::string& name) {
-    auto [links, unread] = links_.try_emplace(folder);
+    const auto [read, unread] = links_.try_emplace(folder);
+    auto& links = read->second;
     if (unread) {
         for_each_entry(root_ + folder, [&](const std::string& entry) {
             if (const auto target = read_link(root_ + folder + "/" + entry)) {
-                links->second.emplace(last_component(*target), entry);
+                links.emplace(last_component(*target), entry);
             }
         });
     }
     static const std::string none;
-    const auto found = links->second.find(name);
-    return found == links->second.end() ? none : found->second;
+    const auto found = links.find(name);
+    return found == links.end() ? none : found->second;
 }
 
 }  // namespace drivlet
