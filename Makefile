@@ -1,9 +1,13 @@
 # The front door: every target configures and builds what it needs.
 ARGS ?=
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+ARM64_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 
-.PHONY: run release test linux-test fuzz-build fuzz-test fuzz bench windows windows-test clean
+.PHONY: run release install test linux-test fuzz-build fuzz-test fuzz bench windows windows-test \
+	linux-arm64 arm64-test dist dist-test clean
 
 run: release
 	./build/release/drivlet $(ARGS)
@@ -12,12 +16,16 @@ release:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DDRIVLET_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
 
-# Every suite: Linux (with sanitizers), short fixed-seed fuzz runs, then
-# Windows (under Wine).
-test: linux-test fuzz-test windows-test
+install: release
+	DESTDIR=$(DESTDIR) cmake --install build/release --prefix $(PREFIX)
+
+# Every suite: Linux (with sanitizers), short fixed-seed fuzz runs, Windows
+# (under Wine), 64-bit ARM (under QEMU), then the release archives, built twice.
+test: linux-test fuzz-test windows-test arm64-test dist-test
 
 # The end-to-end suite also runs the static release binary in fake system roots.
 linux-test: release
+	@tools/linux-test-tools.sh; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 3 ] || exit $$status
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DDRIVLET_SANITIZE=ON \
 		-DDRIVLET_STATIC_BINARY=$(CURDIR)/build/release/drivlet
 	cmake --build build/debug -j $(JOBS)
@@ -46,12 +54,34 @@ windows:
 	cmake -S . -B build/windows $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release -DDRIVLET_TESTS=OFF
 	cmake --build build/windows -j $(JOBS)
 
-windows-test:
-	@tools/windows-toolchain.sh; status=$$?; \
+linux-arm64:
+	tools/arm64-toolchain.sh
+	cmake -S . -B build/linux-arm64 $(ARM64_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release -DDRIVLET_TESTS=OFF
+	cmake --build build/linux-arm64 -j $(JOBS)
+
+# A cross build's suites, run through its emulator when its tools are there
+# (the tool check exits 3 to say "skip").
+define cross_suites
+	@tools/$(1).sh; status=$$?; \
 	if [ $$status -eq 3 ]; then exit 0; elif [ $$status -ne 0 ]; then exit $$status; fi; \
-	cmake -S . -B build/windows-test $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Debug && \
-	cmake --build build/windows-test -j $(JOBS) && \
-	ctest --test-dir build/windows-test --output-on-failure
+	cmake -S . -B build/$(2) $(3) -DCMAKE_BUILD_TYPE=Debug && \
+	cmake --build build/$(2) -j $(JOBS) && \
+	ctest --test-dir build/$(2) --output-on-failure
+endef
+
+windows-test:
+	$(call cross_suites,windows-toolchain,windows-test,$(WINDOWS_TOOLCHAIN))
+
+arm64-test:
+	$(call cross_suites,arm64-toolchain,arm64-test,$(ARM64_TOOLCHAIN))
+
+# The release archives and their checksums, in dist/.
+dist:
+	tools/dist.sh
+
+# Two release builds in two folders, at two times, must give the same bytes.
+dist-test:
+	tests/dist/reproducible_test.sh
 
 clean:
-	rm -rf build
+	rm -rf build dist

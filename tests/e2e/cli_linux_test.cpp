@@ -19,11 +19,32 @@ using Env = std::map<std::string, std::string>;
 const std::string BINARY = DRIVLET_BINARY;
 const std::string FUSE_STUB_PROGRAM = FUSE_STUB;
 const std::string STATIC_BINARY = DRIVLET_STATIC_BINARY;
+const std::string EMULATOR = DRIVLET_TEST_EMULATOR;  // empty but in a cross build
+
+// The command line that runs a program of this build: directly, or through the
+// emulator of a cross build.
+std::vector<std::string> built(std::vector<std::string> command) {
+    if (!EMULATOR.empty()) {
+        command.insert(command.begin(), EMULATOR);
+    }
+    return command;
+}
+
+ChildResult run_command(const std::vector<std::string>& command, Env environment = {},
+                        StdoutTarget target = StdoutTarget::Pipe) {
+    return testing::run_child(command.front(), command, environment, target);
+}
+
+std::vector<std::string> joined(std::vector<std::string> first,
+                                const std::vector<std::string>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
 
 ChildResult drivlet(std::vector<std::string> arguments, Env environment = {},
                     StdoutTarget target = StdoutTarget::Pipe) {
     arguments.insert(arguments.begin(), BINARY);
-    return testing::run_child(BINARY, arguments, environment, target);
+    return run_command(built(arguments), environment, target);
 }
 
 std::size_t count_lines(const std::string& text) {
@@ -81,8 +102,11 @@ TEST(Cli, SwitchOrderAndIgnoredArgumentsChangeNothing) {
 
 TEST(Cli, ColourAtATerminal) {
     // script(1) gives the program a pseudo-terminal as standard output.
+    const std::vector<std::string> command = built({BINARY});
     const ChildResult run = testing::run_child(
-        "/usr/bin/script", {"script", "-qec", BINARY, "/dev/null"}, {{"TERM", "xterm"}});
+        "/usr/bin/script",
+        {"script", "-qec", command.size() == 1 ? BINARY : EMULATOR + " " + BINARY, "/dev/null"},
+        {{"TERM", "xterm"}});
     EXPECT_NE(run.out.find("\x1b[32mC:\\   \x1b[0m"), std::string::npos) << run.out;
 }
 
@@ -106,9 +130,9 @@ class ScratchFolder {
 
 TEST(Cli, AWriteErrorReportedOnlyAtCloseIsAWriteError) {
     const ScratchFolder folder;
-    const ChildResult run = testing::run_child(
-        FUSE_STUB_PROGRAM,
-        {FUSE_STUB_PROGRAM, "fail-close", folder.path(), "drivlet-stub", "--", BINARY, "-nc"}, {});
+    const ChildResult run = run_command(
+        built(joined({FUSE_STUB_PROGRAM, "fail-close", folder.path(), "drivlet-stub", "--"},
+                     built({BINARY, "-nc"}))));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "drivlet: write error: Input/output error\n");
 }
@@ -117,11 +141,10 @@ TEST(Cli, AHungFileSystemIsNotReadyAndTouchedOnlyWithinTheBound) {
     // The source text points into the hung file system: a run that used it as
     // a path would hang there for good.
     const ScratchFolder folder;
-    const ChildResult run =
-        testing::run_child(FUSE_STUB_PROGRAM,
-                           {FUSE_STUB_PROGRAM, "hang", folder.path(),
-                            "/dev/.." + folder.path() + "/x", "--", BINARY, "-nc"},
-                           {});
+    const ChildResult run = run_command(built(joined({FUSE_STUB_PROGRAM, "hang", folder.path(),
+                                                      "/dev/.." + folder.path() + "/x", "--"},
+                                                     built({BINARY, "-nc"}))),
+                                        {});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("<Not Ready>          Unknown    <Unknown>  <Unknown> \n"),
@@ -134,6 +157,9 @@ TEST(Cli, AHungFileSystemIsNotReadyAndTouchedOnlyWithinTheBound) {
 class ChrootedRun : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (!EMULATOR.empty()) {
+            GTEST_SKIP() << "a fake root holds no emulator to run the cross build's binary";
+        }
         if (STATIC_BINARY.empty() || !std::filesystem::exists(STATIC_BINARY)) {
             GTEST_SKIP() << "needs the static release binary: make release";
         }

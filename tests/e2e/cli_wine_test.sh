@@ -6,10 +6,13 @@ set -uo pipefail
 exe=$1
 work=$2
 pipe_stdout=$3
+version_info=$4
+version=$5
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset CLICOLOR CLICOLOR_FORCE NO_COLOR COLORTERM
 cp "$exe" "$WINEPREFIX/drive_c/drivlet.exe"
 cp "$pipe_stdout" "$WINEPREFIX/drive_c/pipe_stdout.exe"
+cp "$version_info" "$WINEPREFIX/drive_c/version_info.exe"
 cd "$WINEPREFIX/drive_c" || exit 1
 
 E=$'\e'
@@ -217,6 +220,16 @@ else
     failures=$((failures + 1))
     echo "FAILED: closed pipe: $closed_err"
 fi
+
+# The version resource that Windows shows in the file's properties.
+check "version resource" "$version.0
+$version
+$version
+Drivlet
+drivlet.exe
+Copyright (c) 2026 Drivlet. Released under the MIT License.
+manifest: asInvoker, 4 supported systems
+" wine 'C:\version_info.exe' 'C:\drivlet.exe'
 
 # A statically linked console program: it imports system DLLs only.
 imports=$(x86_64-w64-mingw32-objdump -p drivlet.exe | sed -n 's/^.*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the release archives twice, from two copies of the tree in two
+# folders, one after the other, and checks that they are the same bytes and
+# that what they hold runs. Skips, as the cross suites do, when the release
+# tools are missing outside CI.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+
+for tools in windows-toolchain arm64-toolchain dist-tools; do
+    status=0
+    tools/$tools.sh || status=$?
+    [ "$status" -eq 3 ] && exit 0
+    [ "$status" -eq 0 ] || exit "$status"
+done
+
+sde=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+work=$(mktemp -d /tmp/drivlet-dist-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+passes=0
+failures=0
+check() {  # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $what"
+    fi
+}
+
+# The tree as it stands, committed or not, copied without its build output.
+copy_tree() {
+    mkdir -p "$1"
+    git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$1"
+}
+copy_tree "$work/first/drivlet"
+copy_tree "$work/second/a/longer/path/drivlet"
+(cd "$work/first/drivlet" && SOURCE_DATE_EPOCH=$sde make -s dist >/dev/null) || exit 1
+sleep 2
+(cd "$work/second/a/longer/path/drivlet" && SOURCE_DATE_EPOCH=$sde make -s dist >/dev/null) || exit 1
+
+first=$work/first/drivlet/dist
+second=$work/second/a/longer/path/drivlet/dist
+check "two builds give the same archives" cmp "$first/SHA256SUMS" "$second/SHA256SUMS"
+check "the checksums match the archives" bash -c "cd '$first' && sha256sum --quiet -c SHA256SUMS"
+diff "$first/SHA256SUMS" "$second/SHA256SUMS"
+
+version=$(sed -n 's/^project(drivlet VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+heading="Drive  Volume Label         Type       File Sys   Serial    "
+for platform in linux-x86_64 linux-aarch64; do
+    unpacked=$work/unpacked-$platform
+    mkdir -p "$unpacked"
+    tar -C "$unpacked" -xzf "$first/drivlet-$version-$platform.tar.gz"
+    members=$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')
+    check "$platform archive holds the binary, manual page, README and LICENSE" test "$members" = \
+        "./drivlet-$version/LICENSE ./drivlet-$version/README.md ./drivlet-$version/drivlet ./drivlet-$version/drivlet.1 "
+    emulator=
+    [ "$platform" = linux-aarch64 ] && emulator=qemu-aarch64
+    first_line=$($emulator "$unpacked/drivlet-$version/drivlet" -nc | head -1)
+    check "$platform binary prints the table" test "$first_line" = "$heading"
+done
+listing=$(unzip -Z1 "$first/drivlet-$version-windows-x86_64.zip" | tr '\n' ' ')
+check "windows archive holds drivlet.exe, README and LICENSE" test "$listing" = "LICENSE README.md drivlet.exe "
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
