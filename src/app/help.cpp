@@ -47,20 +47,19 @@ constexpr std::array<HelpEntry, 4> EXAMPLE_LINES = {{
     {"Drivlet -v --no-color", Color::Cyan, "  # Show detailed info without colors"},
 }};
 
-bool write_heading(OutputStream& out, std::string_view heading) {
-    return out.write("\n") && bold(heading).render(out) && out.write("\n");
+// An empty line, then the heading in bold.
+void write_heading(OutputStream& out, std::string_view heading) {
+    out.write("\n");
+    out.write(bold(heading).rendered() + "\n");
 }
 
 template <std::size_t N>
-bool write_entries(OutputStream& out, const std::array<HelpEntry, N>& entries,
+void write_entries(OutputStream& out, const std::array<HelpEntry, N>& entries,
                    std::optional<std::size_t> width = std::nullopt) {
     for (const HelpEntry& entry : entries) {
-        if (!(out.write(INDENT) && colored(entry.text, entry.color).render(out, width) &&
-              out.write(entry.rest) && out.write("\n"))) {
-            return false;
-        }
+        out.write(std::string(INDENT) + colored(entry.text, entry.color).rendered(width) +
+                  std::string(entry.rest) + "\n");
     }
-    return true;
 }
 
 }  // namespace
@@ -72,21 +71,21 @@ std::string banner_line(std::string_view version) {
     return name + std::string(gap, ' ') + std::string(PRODUCT_LINE);
 }
 
-bool print_help(OutputStream& out, std::string_view program_name) {
-    if (!(out.write(banner_line(DRIVLET_VERSION) + "\n") &&
-          out.write(std::string(BANNER_WIDTH, '-') + "\n") && write_heading(out, "USAGE:") &&
-          out.write(INDENT) && out.write(program_name) && out.write(" [OPTIONS]\n") &&
-          write_heading(out, "OPTIONS:") && write_entries(out, OPTION_LINES, OPTION_COLUMN_WIDTH) &&
-          write_heading(out, "DESCRIPTION:"))) {
-        return false;
-    }
+void print_help(OutputStream& out, std::string_view program_name) {
+    out.write(banner_line(DRIVLET_VERSION) + "\n");
+    out.write(std::string(BANNER_WIDTH, '-') + "\n");
+    write_heading(out, "USAGE:");
+    out.write(std::string(INDENT) + std::string(program_name) + " [OPTIONS]\n");
+    write_heading(out, "OPTIONS:");
+    write_entries(out, OPTION_LINES, OPTION_COLUMN_WIDTH);
+    write_heading(out, "DESCRIPTION:");
     for (const std::string_view line : DESCRIPTION_LINES) {
-        if (!(out.write(INDENT) && out.write(line) && out.write("\n"))) {
-            return false;
-        }
+        out.write(std::string(INDENT) + std::string(line) + "\n");
     }
-    return write_heading(out, "COLOR CODING:") && write_entries(out, LEGEND_LINES) &&
-           write_heading(out, "EXAMPLES:") && write_entries(out, EXAMPLE_LINES);
+    write_heading(out, "COLOR CODING:");
+    write_entries(out, LEGEND_LINES);
+    write_heading(out, "EXAMPLES:");
+    write_entries(out, EXAMPLE_LINES);
 }
 
 }  // namespace drivlet

@@ -44,10 +44,10 @@ int run_with(std::span<const std::string> arguments, DrivePlatform& platform, Ou
     }
     if (options.verbose) {
         VerboseReport report(out);
-        enumerate_drives(platform, report);
+        enumerate_drives(platform, report, out);
     } else {
         CompactTable report(out);
-        enumerate_drives(platform, report);
+        enumerate_drives(platform, report, out);
     }
     return finish(out);
 }

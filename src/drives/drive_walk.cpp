@@ -7,8 +7,9 @@
 
 namespace drivlet {
 
-void enumerate_drives(DrivePlatform& platform, DriveReport& report) {
-    if (!report.write_heading()) {
+void enumerate_drives(DrivePlatform& platform, DriveReport& report, const OutputStream& out) {
+    report.write_heading();
+    if (out.failed()) {
         return;
     }
     const std::uint32_t mask = platform.GetLogicalDrives();
@@ -23,11 +24,13 @@ void enumerate_drives(DrivePlatform& platform, DriveReport& report) {
                                               u'\0'};
         const char16_t* root_path = root.data();
         record.drive_type = query_drive_type(platform, root_path);
-        if (!report.drive_typed(record)) {
+        report.drive_typed(record);
+        if (out.failed()) {
             return;
         }
         record.volume = query_volume(platform, root_path);
-        if (!report.drive_done(record)) {
+        report.drive_done(record);
+        if (out.failed()) {
             return;
         }
     }

@@ -4,24 +4,26 @@
 
 #include "drives/drive_platform.hpp"
 #include "drives/drive_record.hpp"
+#include "style/output_stream.hpp"
 
 namespace drivlet {
 
-// What the walk needs of a report. Each operation answers whether the output
-// still works; a report that cannot write any more stops the walk.
+// What the walk needs of a report.
 class DriveReport {
   public:
     virtual ~DriveReport() = default;
 
-    virtual bool write_heading() = 0;
+    virtual void write_heading() = 0;
     // The letter, root path and type are known; the volume is not yet queried.
-    virtual bool drive_typed(const DriveRecord& record) = 0;
-    virtual bool drive_done(const DriveRecord& record) = 0;
+    virtual void drive_typed(const DriveRecord& record) = 0;
+    virtual void drive_done(const DriveRecord& record) = 0;
 };
 
 // Walks the letters A to Z, one drive at a time: each drive's output is
 // complete before the next letter is queried, and no list of drives is held.
-void enumerate_drives(DrivePlatform& platform, DriveReport& report);
+// The report writes to `out`; once that has failed, the walk queries no
+// further drive.
+void enumerate_drives(DrivePlatform& platform, DriveReport& report, const OutputStream& out);
 
 DriveType query_drive_type(DrivePlatform& platform, const char16_t* root_path);
 std::optional<VolumeInfo> query_volume(DrivePlatform& platform, const char16_t* root_path);

@@ -13,39 +13,42 @@ constexpr std::size_t RULE_WIDTH = 60;
 // One line of the table: each cell at its column's width, single plain blanks
 // between them. Row cells carry the row's colour, fill included; the header's
 // carry none.
-bool write_line(OutputStream& out, const std::array<std::string_view, 5>& cells,
-                std::optional<Color> row_color) {
+std::string table_line(const std::array<std::string_view, 5>& cells,
+                       std::optional<Color> row_color) {
+    std::string line;
     for (std::size_t column = 0; column < cells.size(); ++column) {
         const StyledText cell{std::string(cells[column]), row_color, std::nullopt, 0};
-        if ((column > 0 && !out.write(" ")) || !cell.render(out, TABLE_COLUMNS[column].width)) {
-            return false;
+        if (column > 0) {
+            line += ' ';
         }
+        line += cell.rendered(TABLE_COLUMNS[column].width);
     }
-    return out.write("\n");
+    return line + "\n";
 }
 
 }  // namespace
 
-bool print_table_header(OutputStream& out) {
+void print_table_header(OutputStream& out) {
     std::array<std::string_view, 5> headers;
     for (std::size_t column = 0; column < headers.size(); ++column) {
         headers[column] = TABLE_COLUMNS[column].header;
     }
-    return write_line(out, headers, std::nullopt) && out.write(std::string(RULE_WIDTH, '-') + "\n");
+    out.write(table_line(headers, std::nullopt));
+    out.write(std::string(RULE_WIDTH, '-') + "\n");
 }
 
-bool print_table_row(OutputStream& out, const DriveRecord& record) {
+void print_table_row(OutputStream& out, const DriveRecord& record) {
     const std::string_view type_name = display_name(record.drive_type);
     if (!record.volume) {
-        return write_line(out,
-                          {record.root_path, "<Not Ready>", type_name, "<Unknown>", "<Unknown>"},
-                          Color::Red);
+        out.write(table_line({record.root_path, "<Not Ready>", type_name, "<Unknown>", "<Unknown>"},
+                             Color::Red));
+        return;
     }
     const VolumeInfo& volume = *record.volume;
     const std::string label = cut_label(display_label(volume));
     const std::string serial = format_serial(volume.serial);
-    return write_line(out, {record.root_path, label, type_name, volume.file_system, serial},
-                      color(record.drive_type));
+    out.write(table_line({record.root_path, label, type_name, volume.file_system, serial},
+                         color(record.drive_type)));
 }
 
 std::string cut_label(std::string_view label) {

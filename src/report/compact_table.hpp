@@ -23,8 +23,9 @@ inline constexpr std::array<TableColumn, 5> TABLE_COLUMNS = {{
     {"Serial", 10},
 }};
 
-bool print_table_header(OutputStream& out);
-bool print_table_row(OutputStream& out, const DriveRecord& record);
+// The header row and the rule, then one row per drive; a line a call.
+void print_table_header(OutputStream& out);
+void print_table_row(OutputStream& out, const DriveRecord& record);
 
 // A label longer than 20 bytes keeps the whole characters of its first 17
 // bytes and gains "...".
@@ -35,9 +36,9 @@ class CompactTable final : public DriveReport {
   public:
     explicit CompactTable(OutputStream& out) : out_(out) {}
 
-    bool write_heading() override { return print_table_header(out_); }
-    bool drive_typed(const DriveRecord&) override { return true; }
-    bool drive_done(const DriveRecord& record) override { return print_table_row(out_, record); }
+    void write_heading() override { print_table_header(out_); }
+    void drive_typed(const DriveRecord&) override {}
+    void drive_done(const DriveRecord& record) override { print_table_row(out_, record); }
 
   private:
     OutputStream& out_;

@@ -10,10 +10,10 @@ namespace {
 constexpr std::string_view FIELD_INDENT = "  ";
 
 // indent, the label bold in the drive's colour, ": ", the value in that colour.
-bool write_field(OutputStream& out, std::string_view indent, std::string_view label,
-                 std::string_view value, Color drive_color) {
-    return out.write(indent) && bold(label).set_foreground(drive_color).render(out) &&
-           out.write(": ") && colored(value, drive_color).render(out) && out.write("\n");
+std::string field_line(std::string_view indent, std::string_view label, std::string_view value,
+                       Color drive_color) {
+    return std::string(indent) + bold(label).set_foreground(drive_color).rendered() + ": " +
+           colored(value, drive_color).rendered() + "\n";
 }
 
 std::string joined_flag_names(std::uint32_t flags) {
@@ -43,33 +43,36 @@ std::vector<std::string_view> decode_fs_flags(std::uint32_t flags) {
     return names;
 }
 
-bool VerboseReport::write_heading() {
-    return out_.write("Windows Drive Information\n========================\n");
+void VerboseReport::write_heading() {
+    // The title and its rule, a fixed text, go out together.
+    out_.write("Windows Drive Information\n========================\n");
 }
 
-bool VerboseReport::drive_typed(const DriveRecord& record) {
+void VerboseReport::drive_typed(const DriveRecord& record) {
     const Color drive_color = color(record.drive_type);
-    return out_.write("\n") && write_field(out_, "", "Drive", record.root_path, drive_color) &&
-           write_field(out_, FIELD_INDENT, "Type", display_name(record.drive_type), drive_color);
+    out_.write("\n");
+    out_.write(field_line("", "Drive", record.root_path, drive_color));
+    out_.write(field_line(FIELD_INDENT, "Type", display_name(record.drive_type), drive_color));
 }
 
-bool VerboseReport::drive_done(const DriveRecord& record) {
+void VerboseReport::drive_done(const DriveRecord& record) {
     if (!record.volume) {
-        return out_.write(FIELD_INDENT) &&
-               colored("Volume information unavailable (drive may not be ready)", Color::Red)
-                   .render(out_) &&
-               out_.write("\n");
+        out_.write(std::string(FIELD_INDENT) +
+                   colored("Volume information unavailable (drive may not be ready)", Color::Red)
+                       .rendered() +
+                   "\n");
+        return;
     }
     const VolumeInfo& volume = *record.volume;
     const Color drive_color = color(record.drive_type);
-    return write_field(out_, FIELD_INDENT, "Volume Label", display_label(volume), drive_color) &&
-           write_field(out_, FIELD_INDENT, "File System", volume.file_system, drive_color) &&
-           write_field(out_, FIELD_INDENT, "Serial Number", format_serial(volume.serial),
-                       drive_color) &&
-           write_field(out_, FIELD_INDENT, "Max Component Length",
-                       std::to_string(volume.max_component_length), drive_color) &&
-           write_field(out_, FIELD_INDENT, "File System Flags", joined_flag_names(volume.flags),
-                       drive_color);
+    out_.write(field_line(FIELD_INDENT, "Volume Label", display_label(volume), drive_color));
+    out_.write(field_line(FIELD_INDENT, "File System", volume.file_system, drive_color));
+    out_.write(
+        field_line(FIELD_INDENT, "Serial Number", format_serial(volume.serial), drive_color));
+    out_.write(field_line(FIELD_INDENT, "Max Component Length",
+                          std::to_string(volume.max_component_length), drive_color));
+    out_.write(field_line(FIELD_INDENT, "File System Flags", joined_flag_names(volume.flags),
+                          drive_color));
 }
 
 }  // namespace drivlet

@@ -36,9 +36,9 @@ class VerboseReport final : public DriveReport {
   public:
     explicit VerboseReport(OutputStream& out) : out_(out) {}
 
-    bool write_heading() override;
-    bool drive_typed(const DriveRecord& record) override;
-    bool drive_done(const DriveRecord& record) override;
+    void write_heading() override;
+    void drive_typed(const DriveRecord& record) override;
+    void drive_done(const DriveRecord& record) override;
 
   private:
     OutputStream& out_;

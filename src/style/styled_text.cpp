@@ -69,15 +69,14 @@ std::string StyledText::opening_sequence() const {
     return sequence;
 }
 
-bool StyledText::render(OutputStream& out, std::optional<std::size_t> width) const {
+std::string StyledText::rendered(std::optional<std::size_t> width) const {
     const std::string opening = opening_sequence();
     if (opening.empty()) {
-        return write_widened(out, text, width);
+        return widened(text, width);
     }
     const bool has_reset = text.find(RESET_SEQUENCE) != std::string::npos;
-    return out.write(opening) &&
-           write_widened(out, has_reset ? reopen_after_resets(text, opening) : text, width) &&
-           out.write(RESET_SEQUENCE);
+    return opening + widened(has_reset ? reopen_after_resets(text, opening) : text, width) +
+           std::string(RESET_SEQUENCE);
 }
 
 StyledText colored(std::string_view text, Color color) {

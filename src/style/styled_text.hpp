@@ -37,7 +37,12 @@ struct StyledText {
     bool is_plain() const { return !foreground && !background && style == 0; }
     StyledText& set_foreground(Color color);
     std::string opening_sequence() const;
-    bool render(OutputStream& out, std::optional<std::size_t> width = std::nullopt) const;
+    // The escape sequences, the text and its fill, and the reset, as text.
+    std::string rendered(std::optional<std::size_t> width = std::nullopt) const;
+    // The same, written with one call; false once the stream has failed.
+    bool render(OutputStream& out, std::optional<std::size_t> width = std::nullopt) const {
+        return out.write(rendered(width));
+    }
 };
 
 StyledText colored(std::string_view text, Color color);

@@ -74,7 +74,7 @@ const std::string SCREEN_AFTER_BANNER_ON =
 std::string help_screen(std::string_view program_name, bool colour) {
     testing::set_colors(colour);
     testing::CapturedOutput out;
-    EXPECT_TRUE(print_help(out.stream, program_name));
+    print_help(out.stream, program_name);
     return out.text();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "drives/drive_walk.hpp"
+#include "support/capture.hpp"
 #include "support/memory_platform.hpp"
 
 namespace drivlet {
@@ -14,7 +15,8 @@ using Log = std::vector<std::string>;
 
 Log walk(MemoryPlatform& platform, Log& log) {
     LoggingReport report(log);
-    enumerate_drives(platform, report);
+    testing::CapturedOutput out;
+    enumerate_drives(platform, report, out.stream);
     return log;
 }
 
@@ -68,9 +70,14 @@ TEST(DriveWalk, MaskBits) {
 TEST(DriveWalk, InvalidDriveStillGetsItsVolumeQuery) {
     Log log;
     MemoryPlatform platform({{'E', {drive_code::NO_ROOT_DIR, {}}}}, log);
-    walk(platform, log);
-    EXPECT_EQ(log[3], "drive_typed E:\\ Invalid");
-    EXPECT_EQ(log[4], "GetVolumeInformationW E:\\ 261 261");
+    EXPECT_EQ(walk(platform, log), (Log{
+                                       "write_heading",
+                                       "GetLogicalDrives",
+                                       "GetDriveTypeW E:\\",
+                                       "drive_typed E:\\ Invalid",
+                                       "GetVolumeInformationW E:\\ 261 261",
+                                       "drive_done E:\\ not ready",
+                                   }));
 }
 
 TEST(DriveWalk, QueryVolumeReadsWhatThePlatformWrote) {
@@ -99,28 +106,36 @@ TEST(DriveWalk, LongestNameIsKeptWhole) {
     EXPECT_EQ(query_volume(platform, root.c_str())->label, std::string(261, 'L'));
 }
 
-// A report whose output broke stops the walk: no further drive is queried.
-class FailingReport final : public DriveReport {
+// A report that writes a line per drive, to an output that has broken.
+class ReportToBrokenOutput final : public DriveReport {
   public:
-    explicit FailingReport(Log& log) : log_(log) {}
-    bool write_heading() override { return true; }
-    bool drive_typed(const DriveRecord&) override { return true; }
-    bool drive_done(const DriveRecord& record) override {
+    ReportToBrokenOutput(Log& log, OutputStream& out) : log_(log), out_(out) {}
+    void write_heading() override {}
+    void drive_typed(const DriveRecord&) override {}
+    void drive_done(const DriveRecord& record) override {
         log_.push_back("drive_done " + record.root_path);
-        return false;
+        out_.write(record.root_path + "\n");
     }
 
   private:
     Log& log_;
+    OutputStream& out_;
 };
 
-TEST(DriveWalk, StopsWhenTheReportCannotWrite) {
+TEST(DriveWalk, StopsOnceTheOutputHasFailed) {
     Log log;
     MemoryPlatform platform({{'C', {drive_code::FIXED, {}}}, {'D', {drive_code::FIXED, {}}}}, log);
-    FailingReport report(log);
-    enumerate_drives(platform, report);
-    EXPECT_EQ(log.back(), "drive_done C:\\");
-    EXPECT_EQ(std::count(log.begin(), log.end(), "GetDriveTypeW D:\\"), 0);
+    OutputStream broken(
+        [](std::string_view) -> std::optional<std::string> { return "No space left on device"; });
+    ReportToBrokenOutput report(log, broken);
+    enumerate_drives(platform, report, broken);
+    // No further drive is queried.
+    EXPECT_EQ(log, (Log{
+                       "GetLogicalDrives",
+                       "GetDriveTypeW C:\\",
+                       "GetVolumeInformationW C:\\ 261 261",
+                       "drive_done C:\\",
+                   }));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_P(TableRowTest, ExactBytes) {
     for (const bool colour : {false, true}) {
         testing::set_colors(colour);
         testing::CapturedOutput out;
-        ASSERT_TRUE(print_table_row(out.stream, row.record));
+        print_table_row(out.stream, row.record);
         EXPECT_EQ(out.text(), esc(colour ? row.colour_on : row.colour_off)) << "colour " << colour;
     }
 }
@@ -104,7 +104,7 @@ TEST(CompactTable, HeaderAndRuleArePlainAndSixtyWide) {
     for (const bool colour : {false, true}) {
         testing::set_colors(colour);
         testing::CapturedOutput out;
-        ASSERT_TRUE(print_table_header(out.stream));
+        print_table_header(out.stream);
         EXPECT_EQ(out.text(), testing::TABLE_HEADING);
     }
 }
@@ -134,7 +134,7 @@ TEST(CompactTable, WholeWalkWithoutDrivesIsTheHeadingAlone) {
     testing::MemoryPlatform platform(0, {}, log);
     testing::CapturedOutput out;
     CompactTable table(out.stream);
-    enumerate_drives(platform, table);
+    enumerate_drives(platform, table, out.stream);
     EXPECT_EQ(out.text(), testing::TABLE_HEADING);
 }
 

@@ -18,7 +18,7 @@ std::string verbose_run(std::map<char, testing::MadeUpDrive> drives, bool colour
     testing::MemoryPlatform platform(std::move(drives), log);
     testing::CapturedOutput out;
     VerboseReport report(out.stream);
-    enumerate_drives(platform, report);
+    enumerate_drives(platform, report, out.stream);
     return out.text();
 }
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "style/output_stream.hpp"
-#include "style/text_width.hpp"
 #include "support/capture.hpp"
 
 namespace drivlet {
@@ -54,19 +53,6 @@ TEST(OutputStream, FlushesWhenDestroyed) {
         out.write("tail without newline");
     }
     EXPECT_EQ(delivered, "tail without newline");
-}
-
-TEST(WidthRule, CountsCharactersAndNeverCuts) {
-    const std::vector<std::tuple<std::string, std::optional<std::size_t>, std::string>> rows = {
-        {"abc", std::nullopt, "abc"}, {"abc", 0, "abc"},
-        {"abc", 5, "abc  "},          {"", 3, "   "},
-        {"\u25A0", 3, "\u25A0  "},    {"toolongtext", 4, "toolongtext"},
-    };
-    for (const auto& [text, width, expected] : rows) {
-        testing::CapturedOutput out;
-        ASSERT_TRUE(write_widened(out.stream, text, width));
-        EXPECT_EQ(out.text(), expected);
-    }
 }
 
 }  // namespace

@@ -26,12 +26,10 @@ struct RenderCase {
 
 class RenderTest : public ::testing::TestWithParam<RenderCase> {};
 
-TEST_P(RenderTest, WritesExactBytes) {
+TEST_P(RenderTest, GivesExactBytes) {
     const RenderCase& row = GetParam();
     testing::set_colors(row.colour);
-    testing::CapturedOutput out;
-    ASSERT_TRUE(row.value.render(out.stream, row.width));
-    EXPECT_EQ(out.text(), esc(row.expected));
+    EXPECT_EQ(row.value.rendered(row.width), esc(row.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -75,21 +75,18 @@ int MemoryPlatform::GetVolumeInformationW(const char16_t* root_path, char16_t* v
     return 1;
 }
 
-bool LoggingReport::write_heading() {
+void LoggingReport::write_heading() {
     log_.push_back("write_heading");
-    return true;
 }
 
-bool LoggingReport::drive_typed(const DriveRecord& record) {
+void LoggingReport::drive_typed(const DriveRecord& record) {
     log_.push_back("drive_typed " + record.root_path + " " +
                    std::string(display_name(record.drive_type)) +
                    (record.volume ? " (volume too early)" : ""));
-    return true;
 }
 
-bool LoggingReport::drive_done(const DriveRecord& record) {
+void LoggingReport::drive_done(const DriveRecord& record) {
     log_.push_back("drive_done " + record.root_path + (record.volume ? " ready" : " not ready"));
-    return true;
 }
 
 }  // namespace drivlet::testing

@@ -55,9 +55,9 @@ class MemoryPlatform final : public DrivePlatform {
 class LoggingReport final : public DriveReport {
   public:
     explicit LoggingReport(std::vector<std::string>& log) : log_(log) {}
-    bool write_heading() override;
-    bool drive_typed(const DriveRecord& record) override;
-    bool drive_done(const DriveRecord& record) override;
+    void write_heading() override;
+    void drive_typed(const DriveRecord& record) override;
+    void drive_done(const DriveRecord& record) override;
 
   private:
     std::vector<std::string>& log_;

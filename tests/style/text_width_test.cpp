@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "style/text_width.hpp"
+
+namespace drivlet {
+namespace {
+
+TEST(WidthRule, CountsCharactersAndNeverCuts) {
+    const std::vector<std::tuple<std::string, std::optional<std::size_t>, std::string>> rows = {
+        {"abc", std::nullopt, "abc"}, {"abc", 0, "abc"},
+        {"abc", 5, "abc  "},          {"", 3, "   "},
+        {"\u25A0", 3, "\u25A0  "},    {"toolongtext", 4, "toolongtext"},
+    };
+    for (const auto& [text, width, expected] : rows) {
+        EXPECT_EQ(widened(text, width), expected) << text;
+    }
+}
+
+}  // namespace
+}  // namespace drivlet
