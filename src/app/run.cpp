@@ -8,6 +8,7 @@
 #include "report/compact_table.hpp"
 #include "report/verbose_report.hpp"
 #include "style/color_policy.hpp"
+#include "style/output_sink.hpp"
 
 namespace drivlet {
 namespace {
@@ -19,7 +20,10 @@ int report_write_error(const std::string& reason) {
 
 int finish(OutputStream& out) {
     out.flush();
-    if (const auto& failure = out.failure()) {
+    if (out.reader_gone()) {
+        return 1;
+    }
+    if (const auto failure = out.failure()) {
         return report_write_error(*failure);
     }
     return 0;

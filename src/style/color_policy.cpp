@@ -1,6 +1,7 @@
 #include "style/color_policy.hpp"
 
 #include "style/environment.hpp"
+#include "style/terminal.hpp"
 
 namespace drivlet {
 namespace {
@@ -17,18 +18,18 @@ std::optional<bool> tri_state(const std::optional<std::string>& value) {
 }  // namespace
 
 bool ColorPolicy::colors_enabled() const {
-    if (override_set) {
-        return override_value;
+    if (override_set_) {
+        return override_value_;
     }
-    if (forced != Forced::Unset) {
-        return forced == Forced::On;
+    if (forced_ != Forced::Unset) {
+        return forced_ == Forced::On;
     }
-    return auto_enabled;
+    return auto_enabled_;
 }
 
 void ColorPolicy::set_override(bool value) {
-    override_set = true;
-    override_value = value;
+    override_set_ = true;
+    override_value_ = value;
 }
 
 ColorPolicy& ColorPolicy::global() {
@@ -40,17 +41,17 @@ ColorPolicy& ColorPolicy::global() {
 
 ColorPolicy ColorPolicy::from_environment(const EnvironmentReader& read_variable,
                                           const TerminalTest& is_terminal) {
-    ColorPolicy policy;
     const std::optional<bool> clicolor = tri_state(read_variable("CLICOLOR"));
-    policy.auto_enabled = clicolor.value_or(true) && is_terminal();
+    const bool auto_enabled = clicolor.value_or(true) && is_terminal();
     const bool no_color = read_variable("NO_COLOR").has_value();
     const std::optional<bool> force = tri_state(read_variable("CLICOLOR_FORCE"));
+    Forced forced = Forced::Unset;
     if (force.value_or(false)) {
-        policy.forced = Forced::On;
+        forced = Forced::On;
     } else if (no_color) {
-        policy.forced = Forced::Off;
+        forced = Forced::Off;
     }
-    return policy;
+    return ColorPolicy(auto_enabled, forced);
 }
 
 bool colors_enabled() {

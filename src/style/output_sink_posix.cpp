@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "style/output_stream.hpp"
+#include "style/output_sink.hpp"
 
 namespace drivlet {
 namespace {
@@ -23,7 +23,7 @@ bool wait_until_writable(int descriptor) {
     }
 }
 
-std::optional<std::string> write_all(int descriptor, std::string_view bytes) {
+std::optional<WriteFailure> write_all(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
@@ -33,7 +33,8 @@ std::optional<std::string> write_all(int descriptor, std::string_view bytes) {
             if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(descriptor)) {
                 continue;
             }
-            return std::string(std::strerror(errno));
+            // EPIPE reaches here only where SIGPIPE could not end the process.
+            return WriteFailure(std::strerror(errno), errno == EPIPE);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }

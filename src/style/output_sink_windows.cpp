@@ -1,6 +1,5 @@
 #include "style/output_sink_windows.hpp"
 
-#include "style/output_stream.hpp"
 #include "style/unicode.hpp"
 
 namespace drivlet {
@@ -11,17 +10,14 @@ bool reader_gone(DWORD error) {
            error == ERROR_PIPE_NOT_CONNECTED;
 }
 
-std::optional<std::string> write_file(HANDLE file, std::string_view bytes) {
+std::optional<WriteFailure> write_file(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
         if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
             // A reader that went away (`drivlet | more` quit early) ends the
-            // process quietly, as it does on the other systems.
+            // run quietly, as it does on the other systems.
             const DWORD error = ::GetLastError();
-            if (reader_gone(error)) {
-                ::ExitProcess(1);
-            }
-            return system_error_text(error);
+            return WriteFailure(system_error_text(error), reader_gone(error));
         }
         bytes.remove_prefix(written);
     }
@@ -34,11 +30,16 @@ WriteSink sink_for(DWORD which) {
     const HANDLE handle = ::GetStdHandle(which);
     DWORD mode = 0;
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
-        return [handle](std::string_view bytes) { return write_console(handle, bytes); };
+        return [handle](std::string_view bytes) -> std::optional<WriteFailure> {
+            if (auto reason = write_console(handle, bytes)) {
+                return WriteFailure(std::move(*reason));
+            }
+            return std::nullopt;
+        };
     }
-    return [handle](std::string_view bytes) -> std::optional<std::string> {
+    return [handle](std::string_view bytes) -> std::optional<WriteFailure> {
         if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-            return "no standard output";
+            return WriteFailure("no standard output");
         }
         return write_file(handle, bytes);
     };

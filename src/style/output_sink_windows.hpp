@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "style/output_sink.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace drivlet {
+#include "style/output_sink.hpp"
 
-// Delivers bytes to their destination; returns the reason when it could not.
-using WriteSink = std::function<std::optional<std::string>(std::string_view bytes)>;
+namespace drivlet {
 
 // Line-buffered writer: bytes reach the sink at every newline and at flush.
 // After the first failed delivery it writes nothing more, so a report cut
@@ -23,21 +21,21 @@ class OutputStream {
     bool write(std::string_view bytes);
     bool flush();
     bool failed() const noexcept { return failure_.has_value(); }
-    const std::optional<std::string>& failure() const noexcept { return failure_; }
+    // Why the first failed delivery failed.
+    std::optional<std::string> failure() const {
+        return failure_ ? std::optional(failure_->reason) : std::nullopt;
+    }
+    bool reader_gone() const noexcept { return failure_ && failure_->reader_gone; }
 
   private:
     bool deliver(std::string_view bytes);
 
     WriteSink sink_;
     std::string pending_;
-    std::optional<std::string> failure_;
+    std::optional<WriteFailure> failure_;
 };
 
 // The process's standard output, built on first use and flushed at exit.
 OutputStream& standard_output();
-
-// Platform parts, one file per platform.
-WriteSink standard_output_sink();
-void write_standard_error(std::string_view bytes);
 
 }  // namespace drivlet

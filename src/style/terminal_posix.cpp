@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "style/color_policy.hpp"
+#include "style/terminal.hpp"
 
 namespace drivlet {
 

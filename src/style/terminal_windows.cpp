@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "style/color_policy.hpp"
+#include "style/terminal.hpp"
 #include "style/terminal_pipe.hpp"
 
 namespace drivlet {

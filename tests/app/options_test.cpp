@@ -7,38 +7,36 @@ namespace {
 
 struct OptionsCase {
     std::vector<std::string> arguments;
-    bool verbose;
-    bool no_color;
-    bool help;
+    // The switches that must come of them.
+    bool verbose = false;
+    bool no_color = false;
+    bool help = false;
 };
 
 TEST(ParseOptions, Table) {
     const std::vector<OptionsCase> rows = {
-        {{"drivlet"}, false, false, false},
-        {{"drivlet", "-v"}, true, false, false},
-        {{"drivlet", "--verbose"}, true, false, false},
-        {{"drivlet", "-nc"}, false, true, false},
-        {{"drivlet", "--no-color"}, false, true, false},
-        {{"drivlet", "-?"}, false, false, true},
-        {{"drivlet", "-h"}, false, false, true},
-        {{"drivlet", "--help"}, false, false, true},
-        {{"drivlet", "-v", "-nc"}, true, true, false},
-        {{"drivlet", "-nc", "-v"}, true, true, false},
-        {{"drivlet", "-v", "-v"}, true, false, false},
-        {{"drivlet", "-v", "--help", "-nc"}, true, true, true},
+        OptionsCase{.arguments = {"drivlet"}},
+        OptionsCase{.arguments = {"drivlet", "-v"}, .verbose = true},
+        OptionsCase{.arguments = {"drivlet", "--verbose"}, .verbose = true},
+        OptionsCase{.arguments = {"drivlet", "-nc"}, .no_color = true},
+        OptionsCase{.arguments = {"drivlet", "--no-color"}, .no_color = true},
+        OptionsCase{.arguments = {"drivlet", "-?"}, .help = true},
+        OptionsCase{.arguments = {"drivlet", "-h"}, .help = true},
+        OptionsCase{.arguments = {"drivlet", "--help"}, .help = true},
+        OptionsCase{.arguments = {"drivlet", "-v", "-nc"}, .verbose = true, .no_color = true},
+        OptionsCase{.arguments = {"drivlet", "-nc", "-v"}, .verbose = true, .no_color = true},
+        OptionsCase{.arguments = {"drivlet", "-v", "-v"}, .verbose = true},
+        OptionsCase{.arguments = {"drivlet", "-v", "--help", "-nc"},
+                    .verbose = true,
+                    .no_color = true,
+                    .help = true},
         // Exact forms only: no case folding, grouping, slashes, values or prefixes.
-        {{"drivlet", "-V", "-H", "--Verbose", "--VERBOSE", "/?", "-vh", "--verbose=1", "verbose",
-          "--verb", "-v ", " -v", "--", "-", ""},
-         false,
-         false,
-         false},
+        OptionsCase{.arguments = {"drivlet", "-V", "-H", "--Verbose", "--VERBOSE", "/?", "-vh",
+                                  "--verbose=1", "verbose", "--verb", "-v ", " -v", "--", "-", ""}},
         // Not UTF-8: matches nothing, breaks nothing.
-        {{"drivlet", "\xFF\xFE", "-v\x80",
-          "\xC0\xAD"
-          "h"},
-         false,
-         false,
-         false},
+        OptionsCase{.arguments = {"drivlet", "\xFF\xFE", "-v\x80",
+                                  "\xC0\xAD"
+                                  "h"}},
         // The program name takes part like any other element.
         {{"-h"}, false, false, true},
         {{}, false, false, false},

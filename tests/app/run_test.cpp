@@ -24,14 +24,16 @@ struct LoggedRun {
     int status = -1;
     std::string output;
 
-    LoggedRun(std::vector<std::string> arguments, bool colour, std::size_t failing_line = 0) {
+    LoggedRun(std::vector<std::string> arguments, bool colour, std::size_t failing_line = 0,
+              bool reader_gone = false) {
         testing::set_colors(colour);
         testing::MemoryPlatform platform(TWO_DRIVES, log);
         std::size_t lines = 0;
-        OutputStream out([&](std::string_view bytes) -> std::optional<std::string> {
+        OutputStream out([&](std::string_view bytes) -> std::optional<WriteFailure> {
             if (++lines == failing_line) {
-                log.push_back("failed write");
-                return "No space left on device";
+                log.push_back(reader_gone ? "reader gone" : "failed write");
+                return WriteFailure(reader_gone ? "Broken pipe" : "No space left on device",
+                                    reader_gone);
             }
             log.push_back("output " + std::string(bytes));
             output.append(bytes);
@@ -81,31 +83,57 @@ TEST(Run, DefaultIsTheCompactTable) {
 
 TEST(Run, EachLineReachesTheOutputBeforeTheNextQuery) {
     const LoggedRun run({"drivlet", "-v"}, false);
-    const Log expected_start = {
-        "output Windows Drive Information\n========================\n",
-        "GetLogicalDrives",
-        "GetDriveTypeW C:\\",
-        "output \n",
-        "output Drive: C:\\\n",
-        "output   Type: Fixed\n",
-        "GetVolumeInformationW C:\\ 261 261",
-    };
-    ASSERT_GE(run.log.size(), expected_start.size());
-    EXPECT_EQ(Log(run.log.begin(), run.log.begin() + 7), expected_start);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.log, (Log{
+                           "output Windows Drive Information\n========================\n",
+                           "GetLogicalDrives",
+                           "GetDriveTypeW C:\\",
+                           "output \n",
+                           "output Drive: C:\\\n",
+                           "output   Type: Fixed\n",
+                           "GetVolumeInformationW C:\\ 261 261",
+                           "output   Volume Label: System\n",
+                           "output   File System: NTFS\n",
+                           "output   Serial Number: 1A2B:3C4D\n",
+                           "output   Max Component Length: 255\n",
+                           "output   File System Flags: Case Sensitive, Case Preserved\n",
+                           "GetDriveTypeW D:\\",
+                           "output \n",
+                           "output Drive: D:\\\n",
+                           "output   Type: CD-ROM\n",
+                           "GetVolumeInformationW D:\\ 261 261",
+                           "output   Volume information unavailable (drive may not be ready)\n",
+                       }));
 }
 
+const Log TABLE_HEADING_OUTPUT = {
+    "output Drive  Volume Label         Type       File Sys   Serial    \n",
+    "output " + std::string(60, '-') + "\n",
+};
+
 TEST(Run, AFailedWriteEndsTheRunAtOnceWithStatusOne) {
-    // The header and rule are the first delivery, C:'s row the second.
-    const LoggedRun run({"drivlet"}, false, 2);
+    // The header is the first delivery, the rule the second, C:'s row the third.
+    const LoggedRun run({"drivlet"}, false, 3);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.log.back(), "failed write");
-    EXPECT_EQ(std::count(run.log.begin(), run.log.end(), "GetDriveTypeW D:\\"), 0);
+    Log expected = TABLE_HEADING_OUTPUT;
+    expected.insert(expected.end(), {"GetLogicalDrives", "GetDriveTypeW C:\\",
+                                     "GetVolumeInformationW C:\\ 261 261", "failed write"});
+    EXPECT_EQ(run.log, expected);
+}
+
+TEST(Run, AReaderThatLeftEndsTheRunWithStatusOne) {
+    const LoggedRun run({"drivlet"}, false, 3, true);
+    EXPECT_EQ(run.status, 1);
+    Log expected = TABLE_HEADING_OUTPUT;
+    expected.insert(expected.end(), {"GetLogicalDrives", "GetDriveTypeW C:\\",
+                                     "GetVolumeInformationW C:\\ 261 261", "reader gone"});
+    EXPECT_EQ(run.log, expected);
 }
 
 TEST(Run, AFailedHeadingQueriesNothing) {
     const LoggedRun run({"drivlet", "-v"}, false, 1);
     EXPECT_EQ(run.status, 1);
-    EXPECT_FALSE(run.queried_drives());
+    EXPECT_EQ(run.log, (Log{"failed write"}));
 }
 
 }  // namespace

@@ -99,42 +99,50 @@ TEST_P(VolumeLinesTest, ExactBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, VolumeLinesTest,
     ::testing::Values(
-        VolumeCase{"empty_label_and_file_system_and_zeroes", drive_code::FIXED,
-                   MadeUpVolume{u"", u"", 0, 0, 0},
-                   "  Volume Label: <No Label>\n  File System: \n  Serial Number: 0000:0000\n"
-                   "  Max Component Length: 0\n  File System Flags: None\n",
-                   "  <ESC>[1;32mVolume Label<ESC>[0m: <ESC>[32m<No Label><ESC>[0m\n"
-                   "  <ESC>[1;32mFile System<ESC>[0m: <ESC>[32m<ESC>[0m\n"
-                   "  <ESC>[1;32mSerial Number<ESC>[0m: <ESC>[32m0000:0000<ESC>[0m\n"
-                   "  <ESC>[1;32mMax Component Length<ESC>[0m: <ESC>[32m0<ESC>[0m\n"
-                   "  <ESC>[1;32mFile System Flags<ESC>[0m: <ESC>[32mNone<ESC>[0m\n"},
-        VolumeCase{"largest_numbers_and_unknown_flag_bits", 9,
-                   MadeUpVolume{u"0123456789012345678901234567890123456789", u"XFS", 0xFFFFFFFF,
-                                0xFFFFFFFF, 0x00100100},
-                   "  Volume Label: 0123456789012345678901234567890123456789\n"
-                   "  File System: XFS\n  Serial Number: FFFF:FFFF\n"
-                   "  Max Component Length: 4294967295\n  File System Flags: None\n",
-                   "  <ESC>[1;35mVolume Label<ESC>[0m: "
-                   "<ESC>[35m0123456789012345678901234567890123456789<ESC>[0m\n"
-                   "  <ESC>[1;35mFile System<ESC>[0m: <ESC>[35mXFS<ESC>[0m\n"
-                   "  <ESC>[1;35mSerial Number<ESC>[0m: <ESC>[35mFFFF:FFFF<ESC>[0m\n"
-                   "  <ESC>[1;35mMax Component Length<ESC>[0m: <ESC>[35m4294967295<ESC>[0m\n"
-                   "  <ESC>[1;35mFile System Flags<ESC>[0m: <ESC>[35mNone<ESC>[0m\n"},
-        VolumeCase{"all_thirteen_flags", drive_code::REMOVABLE,
-                   MadeUpVolume{u"USB", u"exFAT", 0x0BADF00D, 255, 0xFFFFFFFF},
-                   "  Volume Label: USB\n  File System: exFAT\n  Serial Number: 0BAD:F00D\n"
-                   "  Max Component Length: 255\n  File System Flags: Case Sensitive, Case "
-                   "Preserved, Unicode Names, Persistent ACLs, File Compression, Volume Quotas, "
-                   "Sparse Files, Reparse Points, Volume Compressed, Object IDs, Encryption, Named "
-                   "Streams, Read-Only Volume\n",
-                   "  <ESC>[1;34mVolume Label<ESC>[0m: <ESC>[34mUSB<ESC>[0m\n"
-                   "  <ESC>[1;34mFile System<ESC>[0m: <ESC>[34mexFAT<ESC>[0m\n"
-                   "  <ESC>[1;34mSerial Number<ESC>[0m: <ESC>[34m0BAD:F00D<ESC>[0m\n"
-                   "  <ESC>[1;34mMax Component Length<ESC>[0m: <ESC>[34m255<ESC>[0m\n"
-                   "  <ESC>[1;34mFile System Flags<ESC>[0m: <ESC>[34mCase Sensitive, Case "
-                   "Preserved, Unicode Names, Persistent ACLs, File Compression, Volume Quotas, "
-                   "Sparse Files, Reparse Points, Volume Compressed, Object IDs, Encryption, Named "
-                   "Streams, Read-Only Volume<ESC>[0m\n"}),
+        VolumeCase{.name = "empty_label_and_file_system_and_zeroes",
+                   .type_code = drive_code::FIXED,
+                   .volume = MadeUpVolume{u"", u"", 0, 0, 0},
+                   .colour_off =
+                       "  Volume Label: <No Label>\n  File System: \n  Serial Number: 0000:0000\n"
+                       "  Max Component Length: 0\n  File System Flags: None\n",
+                   .colour_on = "  <ESC>[1;32mVolume Label<ESC>[0m: <ESC>[32m<No Label><ESC>[0m\n"
+                                "  <ESC>[1;32mFile System<ESC>[0m: <ESC>[32m<ESC>[0m\n"
+                                "  <ESC>[1;32mSerial Number<ESC>[0m: <ESC>[32m0000:0000<ESC>[0m\n"
+                                "  <ESC>[1;32mMax Component Length<ESC>[0m: <ESC>[32m0<ESC>[0m\n"
+                                "  <ESC>[1;32mFile System Flags<ESC>[0m: <ESC>[32mNone<ESC>[0m\n"},
+        VolumeCase{
+            .name = "largest_numbers_and_unknown_flag_bits",
+            .type_code = 9,
+            .volume = MadeUpVolume{u"0123456789012345678901234567890123456789", u"XFS", 0xFFFFFFFF,
+                                   0xFFFFFFFF, 0x00100100},
+            .colour_off = "  Volume Label: 0123456789012345678901234567890123456789\n"
+                          "  File System: XFS\n  Serial Number: FFFF:FFFF\n"
+                          "  Max Component Length: 4294967295\n  File System Flags: None\n",
+            .colour_on = "  <ESC>[1;35mVolume Label<ESC>[0m: "
+                         "<ESC>[35m0123456789012345678901234567890123456789<ESC>[0m\n"
+                         "  <ESC>[1;35mFile System<ESC>[0m: <ESC>[35mXFS<ESC>[0m\n"
+                         "  <ESC>[1;35mSerial Number<ESC>[0m: <ESC>[35mFFFF:FFFF<ESC>[0m\n"
+                         "  <ESC>[1;35mMax Component Length<ESC>[0m: <ESC>[35m4294967295<ESC>[0m\n"
+                         "  <ESC>[1;35mFile System Flags<ESC>[0m: <ESC>[35mNone<ESC>[0m\n"},
+        VolumeCase{
+            .name = "all_thirteen_flags",
+            .type_code = drive_code::REMOVABLE,
+            .volume = MadeUpVolume{u"USB", u"exFAT", 0x0BADF00D, 255, 0xFFFFFFFF},
+            .colour_off =
+                "  Volume Label: USB\n  File System: exFAT\n  Serial Number: 0BAD:F00D\n"
+                "  Max Component Length: 255\n  File System Flags: Case Sensitive, Case "
+                "Preserved, Unicode Names, Persistent ACLs, File Compression, Volume Quotas, "
+                "Sparse Files, Reparse Points, Volume Compressed, Object IDs, Encryption, Named "
+                "Streams, Read-Only Volume\n",
+            .colour_on =
+                "  <ESC>[1;34mVolume Label<ESC>[0m: <ESC>[34mUSB<ESC>[0m\n"
+                "  <ESC>[1;34mFile System<ESC>[0m: <ESC>[34mexFAT<ESC>[0m\n"
+                "  <ESC>[1;34mSerial Number<ESC>[0m: <ESC>[34m0BAD:F00D<ESC>[0m\n"
+                "  <ESC>[1;34mMax Component Length<ESC>[0m: <ESC>[34m255<ESC>[0m\n"
+                "  <ESC>[1;34mFile System Flags<ESC>[0m: <ESC>[34mCase Sensitive, Case "
+                "Preserved, Unicode Names, Persistent ACLs, File Compression, Volume Quotas, "
+                "Sparse Files, Reparse Points, Volume Compressed, Object IDs, Encryption, Named "
+                "Streams, Read-Only Volume<ESC>[0m\n"}),
     testing::RowName());
 
 TEST(VerboseReport, OtherTypeIsMagentaOnItsHeading) {

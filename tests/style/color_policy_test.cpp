@@ -14,10 +14,11 @@ using Env = std::map<std::string, std::string>;
 struct PolicyCase {
     const char* name;
     Env environment;
-    bool terminal;
+    bool terminal = false;  // standard output is a terminal
     std::optional<bool> override_value;
-    bool expected;
-    bool terminal_asked;
+    // What must come of it.
+    bool expected = false;
+    bool terminal_asked = true;
 };
 
 class ColorPolicyTest : public ::testing::TestWithParam<PolicyCase> {};
@@ -37,7 +38,7 @@ TEST_P(ColorPolicyTest, Decides) {
             ++terminal_calls;
             return row.terminal;
         });
-    EXPECT_FALSE(policy.override_set);
+    EXPECT_FALSE(policy.override_set());
     if (row.override_value) {
         policy.set_override(*row.override_value);
     }
@@ -50,40 +51,54 @@ TEST_P(ColorPolicyTest, Decides) {
 INSTANTIATE_TEST_SUITE_P(
     Precedence, ColorPolicyTest,
     ::testing::Values(
-        PolicyCase{"nothing_set_terminal", {}, true, {}, true, true},
-        PolicyCase{"nothing_set_file", {}, false, {}, false, true},
-        PolicyCase{"clicolor_0_skips_terminal_test", {{"CLICOLOR", "0"}}, true, {}, false, false},
-        PolicyCase{"clicolor_empty_is_true", {{"CLICOLOR", ""}}, true, {}, true, true},
-        PolicyCase{"clicolor_1_file", {{"CLICOLOR", "1"}}, false, {}, false, true},
-        PolicyCase{"clicolor_false_is_true", {{"CLICOLOR", "false"}}, true, {}, true, true},
-        PolicyCase{"no_color_empty", {{"NO_COLOR", ""}}, true, {}, false, true},
-        PolicyCase{"no_color_0", {{"NO_COLOR", "0"}}, true, {}, false, true},
-        PolicyCase{"no_color_false", {{"NO_COLOR", "false"}}, true, {}, false, true},
-        PolicyCase{"force_beats_no_color",
-                   {{"NO_COLOR", "1"}, {"CLICOLOR_FORCE", "1"}},
-                   false,
-                   {},
-                   true,
-                   true},
-        PolicyCase{"force_empty_is_on", {{"CLICOLOR_FORCE", ""}}, false, {}, true, true},
-        PolicyCase{"force_false_is_on", {{"CLICOLOR_FORCE", "false"}}, false, {}, true, true},
-        PolicyCase{"force_0_leaves_terminal", {{"CLICOLOR_FORCE", "0"}}, true, {}, true, true},
-        PolicyCase{"force_0_file", {{"CLICOLOR_FORCE", "0"}}, false, {}, false, true},
-        PolicyCase{"force_0_with_no_color",
-                   {{"CLICOLOR_FORCE", "0"}, {"NO_COLOR", ""}},
-                   true,
-                   {},
-                   false,
-                   true},
-        PolicyCase{"force_beats_clicolor_0",
-                   {{"CLICOLOR", "0"}, {"CLICOLOR_FORCE", "yes"}},
-                   false,
-                   {},
-                   true,
-                   false},
-        PolicyCase{"override_off_beats_force", {{"CLICOLOR_FORCE", "1"}}, true, false, false, true},
-        PolicyCase{"override_on_beats_no_color", {{"NO_COLOR", "1"}}, false, true, true, true},
-        PolicyCase{"override_off_at_terminal", {}, true, false, false, true}),
+        PolicyCase{.name = "nothing_set_terminal", .terminal = true, .expected = true},
+        PolicyCase{.name = "nothing_set_file"},
+        PolicyCase{.name = "clicolor_0_skips_terminal_test",
+                   .environment = {{"CLICOLOR", "0"}},
+                   .terminal = true,
+                   .terminal_asked = false},
+        PolicyCase{.name = "clicolor_empty_is_true",
+                   .environment = {{"CLICOLOR", ""}},
+                   .terminal = true,
+                   .expected = true},
+        PolicyCase{.name = "clicolor_1_file", .environment = {{"CLICOLOR", "1"}}},
+        PolicyCase{.name = "clicolor_false_is_true",
+                   .environment = {{"CLICOLOR", "false"}},
+                   .terminal = true,
+                   .expected = true},
+        PolicyCase{.name = "no_color_empty", .environment = {{"NO_COLOR", ""}}, .terminal = true},
+        PolicyCase{.name = "no_color_0", .environment = {{"NO_COLOR", "0"}}, .terminal = true},
+        PolicyCase{
+            .name = "no_color_false", .environment = {{"NO_COLOR", "false"}}, .terminal = true},
+        PolicyCase{.name = "force_beats_no_color",
+                   .environment = {{"NO_COLOR", "1"}, {"CLICOLOR_FORCE", "1"}},
+                   .expected = true},
+        PolicyCase{
+            .name = "force_empty_is_on", .environment = {{"CLICOLOR_FORCE", ""}}, .expected = true},
+        PolicyCase{.name = "force_false_is_on",
+                   .environment = {{"CLICOLOR_FORCE", "false"}},
+                   .expected = true},
+        PolicyCase{.name = "force_0_leaves_terminal",
+                   .environment = {{"CLICOLOR_FORCE", "0"}},
+                   .terminal = true,
+                   .expected = true},
+        PolicyCase{.name = "force_0_file", .environment = {{"CLICOLOR_FORCE", "0"}}},
+        PolicyCase{.name = "force_0_with_no_color",
+                   .environment = {{"CLICOLOR_FORCE", "0"}, {"NO_COLOR", ""}},
+                   .terminal = true},
+        PolicyCase{.name = "force_beats_clicolor_0",
+                   .environment = {{"CLICOLOR", "0"}, {"CLICOLOR_FORCE", "yes"}},
+                   .expected = true,
+                   .terminal_asked = false},
+        PolicyCase{.name = "override_off_beats_force",
+                   .environment = {{"CLICOLOR_FORCE", "1"}},
+                   .terminal = true,
+                   .override_value = false},
+        PolicyCase{.name = "override_on_beats_no_color",
+                   .environment = {{"NO_COLOR", "1"}},
+                   .override_value = true,
+                   .expected = true},
+        PolicyCase{.name = "override_off_at_terminal", .terminal = true, .override_value = false}),
     testing::RowName());
 
 TEST(ColorPolicy, GlobalIsBuiltOnceAndKeepsItsOverride) {

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "style/output_sink.hpp"
 #include "style/output_stream.hpp"
 
 namespace drivlet {

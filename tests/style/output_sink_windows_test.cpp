@@ -8,6 +8,7 @@
 
 #include "style/environment.hpp"
 #include "style/output_sink_windows.hpp"
+#include "style/output_sink.hpp"
 #include "style/output_stream.hpp"
 #include "style/unicode.hpp"
 #include "support/scoped_environment.hpp"
