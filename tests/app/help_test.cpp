@@ -89,7 +89,6 @@ TEST(HelpScreen, ColourOn) {
 TEST(HelpScreen, ProgramNameIsWrittenUnchanged) {
     const std::string name = "C:\\Program Files\\Drive Tools\\drivlet.exe";
     const std::string screen = help_screen(name, false);
-    EXPECT_NE(screen.find("\n    " + name + " [OPTIONS]\n"), std::string::npos);
     std::string expected = BANNER + SCREEN_AFTER_BANNER_OFF;
     expected.replace(expected.find("drivlet.exe"), 11, name);
     EXPECT_EQ(screen, expected);

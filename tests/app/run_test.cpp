@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/help.hpp"
 #include "app/run.hpp"
 #include "support/capture.hpp"
 #include "support/memory_platform.hpp"
@@ -48,37 +49,65 @@ struct LoggedRun {
     }
 };
 
+// The help screen as print_help writes it, for the program name "drivlet".
+std::string help_screen(bool colour) {
+    testing::set_colors(colour);
+    testing::CapturedOutput out;
+    print_help(out.stream, "drivlet");
+    return out.text();
+}
+
 TEST(Run, HelpWinsAndQueriesNoDrive) {
     for (const char* form : {"-?", "-h", "--help"}) {
         const LoggedRun run({"drivlet", "-v", form, "-nc"}, false);
         EXPECT_EQ(run.status, 0);
         EXPECT_FALSE(run.queried_drives());
-        EXPECT_TRUE(run.output.starts_with("Drivlet 1.0.0 ")) << form;
-        EXPECT_NE(run.output.find("    drivlet [OPTIONS]\n"), std::string::npos);
+        EXPECT_EQ(run.output, help_screen(false)) << form;
     }
 }
 
 TEST(Run, NoColorDoesNotReachTheHelpScreen) {
     const LoggedRun run({"drivlet", "-h", "--no-color"}, true);
-    EXPECT_NE(run.output.find("\x1b[1mUSAGE:\x1b[0m"), std::string::npos);
+    EXPECT_EQ(run.output, help_screen(true));
 }
 
+const std::string PLAIN_TABLE = testing::TABLE_HEADING +
+                                "C:\\    System               Fixed      NTFS       1A2B:3C4D \n"
+                                "D:\\    <Not Ready>          CD-ROM     <Unknown>  <Unknown> \n";
+
+const std::string PLAIN_VERBOSE =
+    "Windows Drive Information\n"
+    "========================\n"
+    "\n"
+    "Drive: C:\\\n"
+    "  Type: Fixed\n"
+    "  Volume Label: System\n"
+    "  File System: NTFS\n"
+    "  Serial Number: 1A2B:3C4D\n"
+    "  Max Component Length: 255\n"
+    "  File System Flags: Case Sensitive, Case Preserved\n"
+    "\n"
+    "Drive: D:\\\n"
+    "  Type: CD-ROM\n"
+    "  Volume information unavailable (drive may not be ready)\n";
+
 TEST(Run, NoColorSwitchesTheReportOff) {
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"drivlet", "-nc"}, {"drivlet", "--no-color", "-v"}, {"drivlet", "-v", "-nc"}}) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+        {{"drivlet", "-nc"}, PLAIN_TABLE},
+        {{"drivlet", "--no-color", "-v"}, PLAIN_VERBOSE},
+        {{"drivlet", "-v", "-nc"}, PLAIN_VERBOSE},
+    };
+    for (const auto& [arguments, expected] : rows) {
         const LoggedRun run(arguments, true);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
-        EXPECT_FALSE(run.output.empty());
+        EXPECT_EQ(run.output, expected);
     }
 }
 
 TEST(Run, DefaultIsTheCompactTable) {
     const LoggedRun run({"drivlet", "-V", "/?", "--verbose=1"}, false);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, testing::TABLE_HEADING +
-                              "C:\\    System               Fixed      NTFS       1A2B:3C4D \n"
-                              "D:\\    <Not Ready>          CD-ROM     <Unknown>  <Unknown> \n");
+    EXPECT_EQ(run.output, PLAIN_TABLE);
 }
 
 TEST(Run, EachLineReachesTheOutputBeforeTheNextQuery) {

@@ -360,17 +360,33 @@ TEST_F(LinuxPlatform, HostileLabelsAndVerboseFlags) {
                   row('E', "<No Label>", "CD-ROM", "iso9660", "0000:0000"));
     const auto again =
         make_mounts_platform(system_.root(), answering(system_.root(), {}, {"/media/cdrom"}));
-    const std::string verbose = run_on(*again, {"drivlet", "-v", "-nc"});
-    EXPECT_NE(verbose.find("Drive: C:\\\n  Type: Fixed\n  Volume Label: System\n"
-                           "  File System: ext4\n  Serial Number: 1B4E:28BA\n"
-                           "  Max Component Length: 255\n"
-                           "  File System Flags: Case Sensitive, Case Preserved, Sparse Files\n"),
-              std::string::npos)
-        << verbose;
-    EXPECT_NE(verbose.find("  File System: iso9660\n  Serial Number: 0000:0000\n"
-                           "  Max Component Length: 255\n  File System Flags: Read-Only Volume\n"),
-              std::string::npos)
-        << verbose;
+    EXPECT_EQ(run_on(*again, {"drivlet", "-v", "-nc"}),
+              "Windows Drive Information\n"
+              "========================\n"
+              "\n"
+              "Drive: C:\\\n"
+              "  Type: Fixed\n"
+              "  Volume Label: System\n"
+              "  File System: ext4\n"
+              "  Serial Number: 1B4E:28BA\n"
+              "  Max Component Length: 255\n"
+              "  File System Flags: Case Sensitive, Case Preserved, Sparse Files\n"
+              "\n"
+              "Drive: D:\\\n"
+              "  Type: Removable\n"
+              "  Volume Label: E\uFFFD[2J\uFFFDS\uFFFDab\n"
+              "  File System: vfat\n"
+              "  Serial Number: 0000:0000\n"
+              "  Max Component Length: 255\n"
+              "  File System Flags: Case Preserved, Unicode Names\n"
+              "\n"
+              "Drive: E:\\\n"
+              "  Type: CD-ROM\n"
+              "  Volume Label: <No Label>\n"
+              "  File System: iso9660\n"
+              "  Serial Number: 0000:0000\n"
+              "  Max Component Length: 255\n"
+              "  File System Flags: Read-Only Volume\n");
 }
 
 TEST_F(LinuxPlatform, AnonymousDevicesAreFoundByTheirSourcesName) {
