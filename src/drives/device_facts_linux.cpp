@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "drives/system_files_linux.hpp"
 #include "drives/volume_facts_linux.hpp"
 
 namespace drivlet {
@@ -17,38 +16,9 @@ namespace {
 // The partition type that marks an EFI system partition.
 constexpr std::string_view EFI_SYSTEM_PARTITION_TYPE = "c12a7328-f81f-11d2-ba4b-00a0c93ec93b";
 
-// A small file of /sys or /run/udev, whole.
-std::optional<std::string> read_small_file(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return std::nullopt;
-    }
-    std::string content;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-        if (got > 0) {
-            content.append(chunk, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(descriptor);
-    return content;
-}
-
 std::string first_line(std::string text) {
     text.erase(std::find(text.begin(), text.end(), '\n'), text.end());
     return text;
-}
-
-std::optional<std::string> read_link(const std::string& path) {
-    char target[4096];
-    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
-        return std::nullopt;
-    }
-    return std::string(target, static_cast<std::size_t>(length));
 }
 
 std::string last_component(const std::string& path) {
@@ -78,10 +48,10 @@ void for_each_entry(const std::string& folder, Visit visit) {
 
 std::optional<std::string> read_first_of(const std::string& block, std::string_view file) {
     // A partition keeps these on its disk, the folder above it.
-    if (auto value = read_small_file(block + "/" + std::string(file))) {
+    if (auto value = read_file(block + "/" + std::string(file))) {
         return first_line(std::move(*value));
     }
-    if (auto value = read_small_file(block + "/../" + std::string(file))) {
+    if (auto value = read_file(block + "/../" + std::string(file))) {
         return first_line(std::move(*value));
     }
     return std::nullopt;
@@ -122,7 +92,7 @@ DeviceFacts DeviceDirectory::facts_for(const MountEntry& mount) {
     facts.removable = read_first_of(block, "removable") == "1" ||
                       (name->starts_with("mmcblk") && read_first_of(block, "device/type") == "SD");
     if (const auto number = device_number(mount, block)) {
-        const auto record = read_small_file(root_ + "/run/udev/data/b" + *number);
+        const auto record = read_file(root_ + "/run/udev/data/b" + *number);
         facts.efi_system_partition = record && names_efi_system_partition(*record);
     }
     facts.label = unescape_udev_name(link_name("/dev/disk/by-label", *name));

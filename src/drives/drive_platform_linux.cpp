@@ -1,12 +1,10 @@
 #include "drives/drive_platform_linux.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include "drives/device_facts_linux.hpp"
 #include "drives/drive_type.hpp"
 #include "drives/mount_rules_linux.hpp"
+#include "drives/system_files_linux.hpp"
 #include "drives/volume_facts_linux.hpp"
 #include "style/unicode.hpp"
 
@@ -28,27 +27,6 @@ constexpr std::string_view DELETED_MARK = " (deleted)";
 // share, a FUSE file system, anything without a device of its own) may hang,
 // and gets a lane of its own, so that it holds up no other.
 constexpr std::size_t LOCAL_LANE = 0;
-
-std::optional<std::string> read_file(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return std::nullopt;
-    }
-    std::string content;
-    char chunk[16384];
-    bool failed = false;
-    for (;;) {
-        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-        if (got > 0) {
-            content.append(chunk, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            failed = got < 0;
-            break;
-        }
-    }
-    ::close(descriptor);
-    return failed ? std::nullopt : std::optional(std::move(content));
-}
 
 // Copies UTF-8 text into a platform name buffer as NUL-terminated UTF-16,
 // cut to fit without splitting a surrogate pair.

@@ -19,6 +19,18 @@ std::string_view next_field(std::string_view& rest) {
     return field;
 }
 
+// Takes the first fields off the line; false when it has fewer.
+template <std::size_t N>
+bool take_fields(std::string_view& line, std::array<std::string_view, N>& fields) {
+    for (std::string_view& field : fields) {
+        if (line.empty()) {
+            return false;
+        }
+        field = next_field(line);
+    }
+    return true;
+}
+
 template <typename ParseLine>
 std::vector<MountEntry> parse_lines(std::string_view text, ParseLine parse_line) {
     std::size_t lines = 1;
@@ -41,13 +53,7 @@ std::vector<MountEntry> parse_lines(std::string_view text, ParseLine parse_line)
 // source mount-point type options dump pass
 std::optional<MountEntry> parse_proc_mounts_line(std::string_view line) {
     std::array<std::string_view, 4> fields;
-    for (std::string_view& field : fields) {
-        if (line.empty()) {
-            return std::nullopt;
-        }
-        field = next_field(line);
-    }
-    if (!fields[1].starts_with('/')) {
+    if (!take_fields(line, fields) || !fields[1].starts_with('/')) {
         return std::nullopt;
     }
     MountEntry mount;
@@ -85,11 +91,8 @@ std::string unescape_mount_field(std::string_view field) {
 std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
     // id parent major:minor root mount-point options [optional...] - type source super-options
     std::array<std::string_view, 6> head;
-    for (std::string_view& field : head) {
-        if (line.empty()) {
-            return std::nullopt;
-        }
-        field = next_field(line);
+    if (!take_fields(line, head)) {
+        return std::nullopt;
     }
     std::string_view separator;
     while (separator != "-") {

@@ -16,18 +16,7 @@ done
 sde=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 work=$(mktemp -d /tmp/drivlet-dist-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-passes=0
-failures=0
-check() {  # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $what"
-    fi
-}
+. tests/support/checks.sh
 
 # The tree as it stands, committed or not, copied without its build output.
 copy_tree() {
@@ -63,5 +52,4 @@ done
 listing=$(unzip -Z1 "$first/drivlet-$version-windows-x86_64.zip" | tr '\n' ' ')
 check "windows archive holds drivlet.exe, README and LICENSE" test "$listing" = "LICENSE README.md drivlet.exe "
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish_checks

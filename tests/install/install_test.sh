@@ -8,18 +8,7 @@ build=$1
 emulator=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passes=0
-failures=0
-check() {  # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $what"
-    fi
-}
+. "$(dirname "$0")/../support/checks.sh"
 
 DESTDIR=$work/stage cmake --install "$build" --prefix /opt/drivlet >/dev/null
 root=$work/stage/opt/drivlet
@@ -36,5 +25,4 @@ version=$(sed -n 's/^project(drivlet VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0"
 check "the manual page names version $version" \
     grep -q "^\.TH DRIVLET 1 \"[0-9-]*\" \"Drivlet $version\"" "$root/share/man/man1/drivlet.1"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish_checks
