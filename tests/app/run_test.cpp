@@ -140,23 +140,17 @@ const Log TABLE_HEADING_OUTPUT = {
     "output " + std::string(60, '-') + "\n",
 };
 
-TEST(Run, AFailedWriteEndsTheRunAtOnceWithStatusOne) {
-    // The header is the first delivery, the rule the second, C:'s row the third.
-    const LoggedRun run({"drivlet"}, false, 3);
-    EXPECT_EQ(run.status, 1);
-    Log expected = TABLE_HEADING_OUTPUT;
-    expected.insert(expected.end(), {"GetLogicalDrives", "GetDriveTypeW C:\\",
-                                     "GetVolumeInformationW C:\\ 261 261", "failed write"});
-    EXPECT_EQ(run.log, expected);
-}
-
-TEST(Run, AReaderThatLeftEndsTheRunWithStatusOne) {
-    const LoggedRun run({"drivlet"}, false, 3, true);
-    EXPECT_EQ(run.status, 1);
-    Log expected = TABLE_HEADING_OUTPUT;
-    expected.insert(expected.end(), {"GetLogicalDrives", "GetDriveTypeW C:\\",
-                                     "GetVolumeInformationW C:\\ 261 261", "reader gone"});
-    EXPECT_EQ(run.log, expected);
+TEST(Run, AFailedWriteOrAReaderThatLeftEndsTheRunAtOnceWithStatusOne) {
+    for (const bool reader_gone : {false, true}) {
+        // The header is the first delivery, the rule the second, C:'s row the third.
+        const LoggedRun run({"drivlet"}, false, 3, reader_gone);
+        EXPECT_EQ(run.status, 1);
+        Log expected = TABLE_HEADING_OUTPUT;
+        expected.insert(expected.end(), {"GetLogicalDrives", "GetDriveTypeW C:\\",
+                                         "GetVolumeInformationW C:\\ 261 261",
+                                         reader_gone ? "reader gone" : "failed write"});
+        EXPECT_EQ(run.log, expected);
+    }
 }
 
 TEST(Run, AFailedHeadingQueriesNothing) {
