@@ -30,6 +30,7 @@ BOOL WINAPI restore_on_break(DWORD) {
 
 }  // namespace
 
+// The console's mode changes only once colour is known to be on.
 void begin_process() {}
 
 bool prepare_terminal_for_colour() {
@@ -37,25 +38,26 @@ bool prepare_terminal_for_colour() {
     if (output == nullptr || output == INVALID_HANDLE_VALUE) {
         return true;
     }
-    // In place before the mode changes, so that a break at any moment after
-    // finds the mode to restore.
-    ::SetConsoleCtrlHandler(restore_on_break, TRUE);
-    const EscapeSwitch result = switch_on_escape_sequences({
-        .get_mode =
-            [output](std::uint32_t& mode) {
-                DWORD current = 0;
-                const bool console = ::GetConsoleMode(output, &current) != 0;
-                mode = current;
-                return console;
-            },
-        .set_mode = [output](std::uint32_t mode) { return ::SetConsoleMode(output, mode) != 0; },
-    });
-    if (result.mode_to_restore) {
+    const auto get_mode = [output](std::uint32_t& mode) {
+        DWORD current = 0;
+        const bool console = ::GetConsoleMode(output, &current) != 0;
+        mode = current;
+        return console;
+    };
+    // The mode to put back is noted before it changes, so that a break at any
+    // moment finds it; the mode replaced lacks only the escape flag.
+    const auto set_mode = [output](std::uint32_t mode) {
         changed_console = output;
-        original_mode = *result.mode_to_restore;
+        original_mode = mode & ~VIRTUAL_TERMINAL_PROCESSING;
         mode_changed = true;
-    }
-    return result.escapes_shown;
+        if (!::SetConsoleMode(output, mode)) {
+            mode_changed = false;
+            return false;
+        }
+        return true;
+    };
+    ::SetConsoleCtrlHandler(restore_on_break, TRUE);
+    return switch_on_escape_sequences({.get_mode = get_mode, .set_mode = set_mode}).escapes_shown;
 }
 
 std::optional<std::string> end_process() {
