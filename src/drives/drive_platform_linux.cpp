@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "drives/bounded_calls_linux.hpp"
 #include "drives/device_facts_linux.hpp"
@@ -22,11 +21,12 @@ namespace {
 // The kernel's mark on a mount point that was removed.
 constexpr std::string_view DELETED_MARK = " (deleted)";
 
-// The helper lane that local disks and RAM disks share, in line, with the
-// bind-mount checks: one thread serves a plain machine. Every other volume (a
-// share, a FUSE file system, anything without a device of its own) may hang,
-// and gets a lane of its own, so that it holds up no other.
-constexpr std::size_t LOCAL_LANE = 0;
+// Helper lanes: the bind-mount checks have one, local disks and RAM disks
+// share one in line, so that one thread serves a plain machine. Every other
+// volume (a share, a FUSE file system, anything without a device of its own)
+// may hang, and gets a lane of its own, so that it holds up no other.
+constexpr std::size_t CHECK_LANE = 0;
+constexpr std::size_t LOCAL_LANE = 1;
 
 // Copies UTF-8 text into a platform name buffer as NUL-terminated UTF-16,
 // cut to fit without splitting a surrogate pair.
@@ -75,6 +75,7 @@ class MountsPlatform final : public DrivePlatform {
     // the later calls only translate what was gathered.
     std::uint32_t GetLogicalDrives() override {
         calls_.emplace(BoundedCalls::Clock::now() + query_timeout_);
+        drives_ = {};
         const std::vector<MountEntry> mounts = read_mounts();
         DeviceDirectory devices(root_);
         std::unordered_map<std::size_t, DeviceFacts> facts;
@@ -158,7 +159,7 @@ class MountsPlatform final : public DrivePlatform {
     bool is_folder(const MountEntry& mount) {
         auto folder = std::make_shared<bool>(true);
         const std::size_t call =
-            calls_->start(LOCAL_LANE, [folder, path = root_ + mount.mount_point] {
+            calls_->start(CHECK_LANE, [folder, path = root_ + mount.mount_point] {
                 struct stat status {};
                 *folder = ::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
             });
