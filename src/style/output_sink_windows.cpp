@@ -19,6 +19,11 @@ std::optional<WriteFailure> write_file(HANDLE file, std::string_view bytes) {
             const DWORD error = ::GetLastError();
             return WriteFailure(system_error_text(error), reader_gone(error));
         }
+        // A full pipe in non-blocking mode takes nothing and says so: wait
+        // a moment rather than spin, and go on.
+        if (written == 0) {
+            ::Sleep(1);
+        }
         bytes.remove_prefix(written);
     }
     return std::nullopt;
