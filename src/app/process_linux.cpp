@@ -1,9 +1,9 @@
-#include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
-#include <cstdlib>
+#include <unistd.h>
 
 #include "app/process.hpp"
 #include "drives/bounded_calls_linux.hpp"

@@ -102,7 +102,7 @@ DeviceFacts DeviceDirectory::facts_for(const MountEntry& mount) {
 
 std::optional<std::string> DeviceDirectory::kernel_name(const MountEntry& mount) {
     // The kernel's own link from a device number to its device.
-    if (mount.device_known && mount.major != 0) {
+    if (mount.has_device_number()) {
         const std::string number = std::to_string(mount.major) + ":" + std::to_string(mount.minor);
         if (const auto target = read_link(root_ + "/sys/dev/block/" + number)) {
             return last_component(*target);
@@ -161,7 +161,7 @@ std::optional<std::string> DeviceDirectory::named_by_source(const std::string& s
 
 std::optional<std::string> DeviceDirectory::device_number(const MountEntry& mount,
                                                           const std::string& block) {
-    if (mount.device_known && mount.major != 0) {
+    if (mount.has_device_number()) {
         return std::to_string(mount.major) + ":" + std::to_string(mount.minor);
     }
     return read_first_of(block, "dev");

@@ -96,7 +96,7 @@ class MountsPlatform final : public DrivePlatform {
             if (!letters[i]) {
                 continue;
             }
-            const DeviceFacts& device = device_of(letters[i]->mount);
+            const DeviceFacts& device = letters[i]->device;
             LinuxDrive& drive = drives_[i].emplace();
             drive.mount = mounts[letters[i]->mount];
             drive.type = letters[i]->type;
@@ -168,8 +168,8 @@ class MountsPlatform final : public DrivePlatform {
     }
 
     void start_volume_query(LinuxDrive& drive, const DeviceFacts& device) {
-        const bool local = drive.type == drive_code::RAMDISK || !device.kernel_name.empty() ||
-                           (drive.mount.device_known && drive.mount.major != 0);
+        const bool local =
+            drive.type == drive_code::RAMDISK || is_on_block_device(drive.mount, device);
         drive.answer = std::make_shared<StatAnswer>();
         drive.call = calls_->start(
             local ? LOCAL_LANE : ++lanes_,

@@ -158,9 +158,8 @@ std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device
     if (device.removable) {
         return drive_code::REMOVABLE;
     }
-    const bool block_device =
-        !device.kernel_name.empty() || (mount.device_known && mount.major != 0);
-    if (mount.mount_point == "/" || block_device || is_one_of(file_system, LOCAL_FILE_SYSTEMS)) {
+    if (mount.mount_point == "/" || is_on_block_device(mount, device) ||
+        is_one_of(file_system, LOCAL_FILE_SYSTEMS)) {
         return drive_code::FIXED;
     }
     return drive_code::UNKNOWN;
@@ -244,6 +243,10 @@ bool is_at_or_under(std::string_view path, std::string_view folder) {
     return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
+bool is_on_block_device(const MountEntry& mount, const DeviceFacts& device) {
+    return !device.kernel_name.empty() || mount.has_device_number();
+}
+
 bool is_machinery_by_name(const MountEntry& mount) {
     const std::string_view point = mount.mount_point;
     if (point == "/") {
@@ -313,12 +316,10 @@ std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
                 break;  // the EFI system partition, wherever it is bound
             }
             // A bound single file (/etc/hosts in a container) is no drive.
-            const bool on_block_device =
-                !device->kernel_name.empty() || (mount.device_known && mount.major != 0);
-            if (!mount.own_root && on_block_device && !ask.is_folder(mount)) {
+            if (!mount.own_root && is_on_block_device(mount, *device) && !ask.is_folder(mount)) {
                 continue;
             }
-            drives.push_back({order[k].index, *kind});
+            drives.push_back({order[k].index, *kind, *device});
             break;
         }
         start = end;

@@ -29,9 +29,14 @@ bool is_machinery_by_name(const MountEntry& mount);
 // the drive-type code. The root is always a drive.
 std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFacts& device);
 
+// A file system on a block device: one found in the device records, or one
+// whose device number names a device.
+bool is_on_block_device(const MountEntry& mount, const DeviceFacts& device);
+
 struct ChosenDrive {
     std::size_t mount;  // index into the mount list
     std::uint32_t type;
+    DeviceFacts device;  // as asked while choosing, so never asked again
 };
 
 // What the choice asks of the system: a mount's device facts (the same for

@@ -21,6 +21,10 @@ struct MountEntry {
     // /proc/mounts gives no device numbers: each such mount counts as a file
     // system of its own.
     bool device_known = true;
+
+    // The device number names a device of the kernel's; major 0 is the
+    // anonymous number of a file system without one (tmpfs, NFS, btrfs).
+    bool has_device_number() const { return device_known && major != 0; }
 };
 
 std::string unescape_mount_field(std::string_view field);
