@@ -96,7 +96,7 @@ class MountsPlatform final : public DrivePlatform {
             if (!letters[i]) {
                 continue;
             }
-            const DeviceFacts& device = letters[i]->device;
+            const DeviceFacts& device = device_of(letters[i]->device_asked);
             LinuxDrive& drive = drives_[i].emplace();
             drive.mount = mounts[letters[i]->mount];
             drive.type = letters[i]->type;

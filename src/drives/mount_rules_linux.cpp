@@ -298,6 +298,7 @@ std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
         }
         const bool has_own_root = !order[start].bound_folder;
         const DeviceFacts* device = nullptr;
+        std::size_t device_asked = 0;
         for (std::size_t k = start; k < end; ++k) {
             const MountEntry& mount = mounts[order[k].index];
             // A file system whose own root is only mounted in the system's
@@ -309,7 +310,8 @@ std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
                 continue;
             }
             if (device == nullptr) {
-                device = &ask.device(order[k].index);
+                device_asked = order[k].index;
+                device = &ask.device(device_asked);
             }
             const auto kind = drive_kind(mount, *device);
             if (!kind) {
@@ -319,7 +321,7 @@ std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
             if (!mount.own_root && is_on_block_device(mount, *device) && !ask.is_folder(mount)) {
                 continue;
             }
-            drives.push_back({order[k].index, *kind, *device});
+            drives.push_back({order[k].index, *kind, device_asked});
             break;
         }
         start = end;

@@ -36,7 +36,9 @@ bool is_on_block_device(const MountEntry& mount, const DeviceFacts& device);
 struct ChosenDrive {
     std::size_t mount;  // index into the mount list
     std::uint32_t type;
-    DeviceFacts device;  // as asked while choosing, so never asked again
+    // The mount whose device facts were asked while choosing: the same for
+    // every mount of the file system, and already known under this index.
+    std::size_t device_asked;
 };
 
 // What the choice asks of the system: a mount's device facts (the same for
