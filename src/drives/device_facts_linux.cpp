@@ -21,6 +21,11 @@ std::string first_line(std::string text) {
     return text;
 }
 
+// major:minor, as /sys/dev/block and /run/udev/data name devices.
+std::string number_text(const MountEntry& mount) {
+    return std::to_string(mount.major) + ":" + std::to_string(mount.minor);
+}
+
 std::string last_component(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -103,8 +108,7 @@ DeviceFacts DeviceDirectory::facts_for(const MountEntry& mount) {
 std::optional<std::string> DeviceDirectory::kernel_name(const MountEntry& mount) {
     // The kernel's own link from a device number to its device.
     if (mount.has_device_number()) {
-        const std::string number = std::to_string(mount.major) + ":" + std::to_string(mount.minor);
-        if (const auto target = read_link(root_ + "/sys/dev/block/" + number)) {
+        if (const auto target = read_link(root_ + "/sys/dev/block/" + number_text(mount))) {
             return last_component(*target);
         }
     }
@@ -162,7 +166,7 @@ std::optional<std::string> DeviceDirectory::named_by_source(const std::string& s
 std::optional<std::string> DeviceDirectory::device_number(const MountEntry& mount,
                                                           const std::string& block) {
     if (mount.has_device_number()) {
-        return std::to_string(mount.major) + ":" + std::to_string(mount.minor);
+        return number_text(mount);
     }
     return read_first_of(block, "dev");
 }
