@@ -27,7 +27,7 @@ for tools in windows-toolchain arm64-toolchain dist-tools; do
     fi
 done
 
-version=$(sed -n 's/^project(drivlet VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(tools/project-version.sh)
 name=drivlet-$version
 work=build/dist
 rm -rf "$work" dist

@@ -35,7 +35,7 @@ check "two builds give the same archives" cmp "$first/SHA256SUMS" "$second/SHA25
 check "the checksums match the archives" bash -c "cd '$first' && sha256sum --quiet -c SHA256SUMS"
 diff "$first/SHA256SUMS" "$second/SHA256SUMS"
 
-version=$(sed -n 's/^project(drivlet VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(tools/project-version.sh)
 heading="Drive  Volume Label         Type       File Sys   Serial    "
 for platform in linux-x86_64 linux-aarch64; do
     unpacked=$work/unpacked-$platform

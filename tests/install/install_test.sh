@@ -21,7 +21,7 @@ heading="Drive  Volume Label         Type       File Sys   Serial    "
 first_line=$($emulator "$root/bin/drivlet" -nc | head -1)
 check "the installed binary prints the table" test "$first_line" = "$heading"
 
-version=$(sed -n 's/^project(drivlet VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+version=$("$(dirname "$0")/../../tools/project-version.sh")
 check "the manual page names version $version" \
     grep -q "^\.TH DRIVLET 1 \"[0-9-]*\" \"Drivlet $version\"" "$root/share/man/man1/drivlet.1"
 
