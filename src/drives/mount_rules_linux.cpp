@@ -12,24 +12,33 @@ namespace {
 
 // Places whose mounts belong to the system, matched at or under the mount
 // point (never against the folder a bind mount shows).
-constexpr std::array<std::string_view, 17> SYSTEM_PLACES = {
-    "/proc",                // the kernel's process interface
-    "/sys",                 // the kernel's device interface
-    "/dev",                 // device nodes and their helper file systems
-    "/run",                 // runtime state (but for removable media, below)
-    "/var/run",             // the same, by its older name
-    "/boot",                // boot partitions, which Windows gives no letter
-    "/efi",                 // the EFI system partition's other usual place
-    "/var/lib/docker",      // Docker's layers and volumes
-    "/var/lib/containers",  // Podman's and CRI-O's storage
-    "/var/lib/containerd",  // containerd's snapshots
-    "/var/lib/kubelet",     // a Kubernetes node's pod volumes
-    "/var/lib/lxd",         // LXD's storage pools
-    "/var/lib/snapd",       // snap packages' images
-    "/var/snap",            // snap packages' own data mounts
-    "/mnt/wsl",             // WSL's shared state between distributions
-    "/mnt/wslg",            // WSLg's graphics sockets and documents
-    "/usr/lib/wsl",         // WSL's drivers and libraries
+constexpr std::array<std::string_view, 21> SYSTEM_PLACES = {
+    "/proc",                    // the kernel's process interface
+    "/sys",                     // the kernel's device interface
+    "/dev",                     // device nodes and their helper file systems
+    "/run",                     // runtime state (but for removable media, below)
+    "/var/run",                 // the same, by its older name
+    "/boot",                    // boot partitions, which Windows gives no letter
+    "/efi",                     // the EFI system partition's other usual place
+    "/var/lib/docker",          // Docker's layers and volumes
+    "/var/lib/containers",      // Podman's and CRI-O's storage
+    "/var/lib/containerd",      // containerd's snapshots
+    "/var/lib/kubelet",         // a Kubernetes node's pod volumes
+    "/var/lib/lxd",             // LXD's storage pools
+    "/var/lib/snapd",           // snap packages' images
+    "/var/snap",                // snap packages' own data mounts
+    "/mnt/wsl",                 // WSL's shared state between distributions
+    "/mnt/wslg",                // WSLg's graphics sockets and documents
+    "/usr/lib/wsl",             // WSL's drivers and libraries
+    "/etc",                     // configuration: a cluster's store, bound files
+    "/sysroot",                 // the physical root of ostree and composefs systems
+    "/mnt/stateful_partition",  // ChromeOS's writable partition, and all it holds
+    "/usr/share/oem",           // the OEM partition of ChromeOS and Flatcar
+};
+
+// Places matched folder by folder, "*" standing for any one folder's name.
+constexpr std::array<std::string_view, 1> SYSTEM_PATTERNS = {
+    "/home/.shadow/*/cache",  // ChromeOS: the cache volume of a user's vault
 };
 
 // Desktops mount removable media here; they are drives.
@@ -44,7 +53,7 @@ constexpr std::array<std::string_view, 3> SYSTEM_PATH_PARTS = {
 };
 
 // File systems that hold no user data, or that only serve the system.
-constexpr std::array<std::string_view, 40> MACHINERY_FILE_SYSTEMS = {
+constexpr std::array<std::string_view, 41> MACHINERY_FILE_SYSTEMS = {
     "anon_inodefs",           // kernel: anonymous inodes
     "autofs",                 // automounter trigger points
     "binfmt_misc",            // executable formats
@@ -85,6 +94,7 @@ constexpr std::array<std::string_view, 40> MACHINERY_FILE_SYSTEMS = {
     "fuse.portal",            // the desktop's document portal
     "fuse.vmware-vmblock",    // VMware's drag-and-drop helper
     "fuse.lxcfs",             // a container's view of /proc
+    "fuse.fusebox",           // ChromeOS: the file manager's local bridge
 };
 
 // AppImage programs mount their own image while they run.
@@ -95,7 +105,7 @@ constexpr std::string_view APPIMAGE_TYPE_END = ".AppImage";
 constexpr std::string_view DOCKER_THIN_VOLUMES = "/dev/mapper/docker-";
 
 // Shares of another machine.
-constexpr std::array<std::string_view, 19> NETWORK_FILE_SYSTEMS = {
+constexpr std::array<std::string_view, 31> NETWORK_FILE_SYSTEMS = {
     "afs",             // the Andrew file system
     "ceph",            // Ceph, in the kernel
     "cifs",            // SMB shares, by the kernel's older name
@@ -115,11 +125,23 @@ constexpr std::array<std::string_view, 19> NETWORK_FILE_SYSTEMS = {
     "nfs4",            // NFS version 4
     "smb3",            // SMB shares
     "smbfs",           // SMB shares of old
+    "beegfs",          // BeeGFS, a cluster's parallel scratch
+    "gpfs",            // IBM Storage Scale (GPFS)
+    "pvfs2",           // OrangeFS, by the kernel's name
+    "orangefs",        // OrangeFS
+    "panfs",           // Panasas
+    "juicefs",         // JuiceFS
+    "fuse.juicefs",    // JuiceFS, by FUSE
+    "fuse.gcsfuse",    // Google Cloud Storage buckets
+    "fuse.goofys",     // S3 buckets, by goofys
+    "fuse.blobfuse",   // Azure Blob containers
+    "fuse.blobfuse2",  // Azure Blob containers, the newer driver
+    "fuse.drivefs",    // ChromeOS: Google Drive
 };
 
 // A host's folders shared with its virtual machine or WSL: Windows shows
 // them as network drives.
-constexpr std::array<std::string_view, 7> HOST_SHARE_FILE_SYSTEMS = {
+constexpr std::array<std::string_view, 8> HOST_SHARE_FILE_SYSTEMS = {
     "9p",                // WSL 2's drvfs, QEMU's shared folders
     "drvfs",             // WSL 1's Windows drives
     "vboxsf",            // VirtualBox shared folders
@@ -127,6 +149,7 @@ constexpr std::array<std::string_view, 7> HOST_SHARE_FILE_SYSTEMS = {
     "fuse.vmhgfs-fuse",  // VMware shared folders, by FUSE
     "virtiofs",          // shared folders of QEMU and cloud VMs
     "fuse.vmware-hgfs",  // VMware shared folders, older tools
+    "fakeowner",         // Docker Desktop: the host's folders over virtiofs
 };
 
 // Disk formats the kernel mounts from a block device: the only file systems
@@ -194,6 +217,31 @@ bool device_named(const DeviceFacts& device, std::string_view prefix) {
     return device.kernel_name.starts_with(prefix);
 }
 
+// The name of a path's last folder.
+std::string_view last_name(std::string_view path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// A path matched folder by folder against a pattern, "*" standing for any
+// one folder's name: at the pattern's place or under it.
+bool matches_at_or_under(std::string_view path, std::string_view pattern) {
+    while (!pattern.empty()) {
+        if (!path.starts_with('/') || !pattern.starts_with('/')) {
+            return false;
+        }
+        path.remove_prefix(1);
+        pattern.remove_prefix(1);
+        const std::string_view part = pattern.substr(0, pattern.find('/'));
+        const std::string_view name = path.substr(0, path.find('/'));
+        if (part == "*" ? name.empty() : part != name) {
+            return false;
+        }
+        pattern.remove_prefix(part.size());
+        path.remove_prefix(name.size());
+    }
+    return path.empty() || path.starts_with('/');
+}
+
 std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device) {
     const std::string_view file_system = mount.file_system;
     if (file_system == "iso9660" || file_system == "udf" || device_named(device, "sr")) {
@@ -207,7 +255,8 @@ std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device
         is_one_of(file_system, HOST_SHARE_FILE_SYSTEMS) || names_remote_share(mount.source)) {
         return drive_code::REMOTE;
     }
-    if (device.removable || is_sd_card(device)) {
+    // Windows never calls its system drive removable, even on an SD card.
+    if (!mount.is_root() && (device.removable || is_sd_card(device))) {
         return drive_code::REMOVABLE;
     }
     if (mount.is_root() || is_on_block_device(mount, device) ||
@@ -317,7 +366,12 @@ bool is_machinery_by_name(const MountEntry& mount) {
                        }) ||
            is_one_of(file_system, MACHINERY_FILE_SYSTEMS) || point.starts_with(APPIMAGE_PLACE) ||
            (file_system.starts_with("fuse.") && file_system.ends_with(APPIMAGE_TYPE_END)) ||
-           mount.source.starts_with(DOCKER_THIN_VOLUMES);
+           mount.source.starts_with(DOCKER_THIN_VOLUMES) ||
+           // A hidden folder is no place for a user's drive (/mnt/.psplash).
+           last_name(point).starts_with('.') ||
+           std::any_of(
+               SYSTEM_PATTERNS.begin(), SYSTEM_PATTERNS.end(),
+               [point](std::string_view pattern) { return matches_at_or_under(point, pattern); });
 }
 
 bool names_device_by_source(const MountEntry& mount) {

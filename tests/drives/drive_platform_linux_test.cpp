@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         Machine{
             .name = "docker_container",
             .devices = {{.name = "sda1", .number = "8:1", .disk = "sda"}},
-            .files = {"etc/resolv.conf", "etc/hostname", "etc/hosts"},
+            .files = {"etc/resolv.conf", "etc/hostname", "etc/hosts", "app.conf"},
             .mountinfo =
                 "600 550 0:120 / / rw - overlay overlay rw,lowerdir=/var/lib/docker/overlay2/l/A\n"
                 "601 600 0:123 / /proc rw - proc proc rw\n"
@@ -168,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/dev/sda1 rw\n"
                 "610 600 8:1 /var/lib/docker/containers/abc/hosts /etc/hosts rw - ext4 /dev/sda1 "
                 "rw\n"
-                "611 600 8:1 /srv/site /var/www/html rw - ext4 /dev/sda1 rw\n",
+                "611 600 8:1 /srv/site /var/www/html rw - ext4 /dev/sda1 rw\n"
+                "612 600 8:1 /srv/site/app.conf /app.conf ro - ext4 /dev/sda1 ro\n",
             .table = row('C', "<No Label>", "Fixed", "overlay", "0000:0000") +
                      row('D', "<No Label>", "Fixed", "ext4", "0000:0000")},
         Machine{
@@ -279,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "2 1 179:1 / /boot/firmware rw - vfat /dev/mmcblk0p1 rw\n"
                              "3 1 8:1 / /media/pi/STICK rw - exfat /dev/sda1 rw\n"
                              "4 1 0:30 / /run rw - tmpfs tmpfs rw\n",
-                .table = row('C', "rootfs", "Removable", "ext4", "3857:A514") +
+                .table = row('C', "rootfs", "Fixed", "ext4", "3857:A514") +
                          row('D', "STICK", "Removable", "exfat", "1234:ABCD")},
         Machine{
             .name = "vm_guest_with_shared_folders",
@@ -331,6 +332,112 @@ INSTANTIATE_TEST_SUITE_P(
                 .table = row('C', "system", "Fixed", "ext4", "0000:0000") +
                          row('D', "data", "Fixed", "xfs", "0A1B:2C3D") +
                          row('E', "backup", "Fixed", "btrfs", "0000:0000")}),
+    testing::RowName());
+
+// Machines that build their system from mounts, or keep a special store.
+INSTANTIATE_TEST_SUITE_P(
+    AssembledSystems, RealMachines,
+    ::testing::Values(
+        // A board whose boot splash keeps its socket on a tiny RAM disk, with
+        // a card in its slot mounted by udev.
+        Machine{.name = "yocto_board_with_boot_splash",
+                .devices = {{.name = "mmcblk0p1",
+                             .number = "179:1",
+                             .disk = "mmcblk0",
+                             .mmc_type = "MMC",
+                             .label = "boot"},
+                            {.name = "mmcblk0p2",
+                             .number = "179:2",
+                             .disk = "mmcblk0",
+                             .mmc_type = "MMC",
+                             .label = "root"},
+                            {.name = "mmcblk1p1",
+                             .number = "179:33",
+                             .disk = "mmcblk1",
+                             .mmc_type = "SD",
+                             .uuid = "9C33-6BBD"}},
+                .mountinfo = "1 0 179:2 / / rw - ext4 /dev/mmcblk0p2 rw\n"
+                             "2 1 0:5 / /dev rw - devtmpfs devtmpfs rw\n"
+                             "3 1 0:4 / /proc rw - proc proc rw\n"
+                             "4 1 0:15 / /sys rw - sysfs sysfs rw\n"
+                             "5 1 0:20 / /run rw - tmpfs tmpfs rw\n"
+                             "6 1 0:21 / /mnt/.psplash rw - tmpfs tmpfs rw,size=40k\n"
+                             "7 1 179:1 / /boot rw - vfat /dev/mmcblk0p1 rw\n"
+                             "8 5 179:33 / /run/media/mmcblk1p1 rw - vfat /dev/mmcblk1p1 rw\n",
+                .table = row('C', "root", "Fixed", "ext4", "0000:0000") +
+                         row('D', "<No Label>", "Removable", "vfat", "9C33:6BBD")},
+        // The cluster's configuration store is a FUSE file system under /etc.
+        Machine{.name = "proxmox_host",
+                .devices =
+                    {{.name = "dm-1", .number = "253:1", .dm_name = "pve-root", .uuid = ROOT_UUID},
+                     {.name = "sda2",
+                      .number = "8:2",
+                      .disk = "sda",
+                      .partition_type = testing::EFI_SYSTEM_PARTITION}},
+                .mountinfo =
+                    "1 0 253:1 / / rw - ext4 /dev/mapper/pve-root rw\n"
+                    "2 1 0:5 / /dev rw - devtmpfs udev rw\n"
+                    "3 1 0:4 / /proc rw - proc proc rw\n"
+                    "4 1 0:15 / /sys rw - sysfs sysfs rw\n"
+                    "5 1 0:20 / /run rw - tmpfs tmpfs rw\n"
+                    "6 1 8:2 / /boot/efi rw - vfat /dev/sda2 rw\n"
+                    "7 1 0:48 / /etc/pve rw - fuse /dev/fuse rw\n"
+                    "8 1 0:49 / /var/lib/lxcfs rw - fuse.lxcfs lxcfs rw\n"
+                    "9 1 0:50 / /mnt/pve/backup rw - nfs4 10.0.0.5:/export/pve rw\n"
+                    "10 1 0:51 / /tank rw - zfs tank rw\n"
+                    "11 10 0:52 / /tank/subvol-101-disk-0 rw - zfs tank/subvol-101-disk-0 rw\n",
+                .table = row('C', "<No Label>", "Fixed", "ext4", "1B4E:28BA") +
+                         row('D', "<No Label>", "Network", "nfs4", "0000:0000") +
+                         row('E', "tank", "Fixed", "zfs", "0000:0000")},
+        // An image-based system: the root is a composefs overlay, the disk
+        // behind it is mounted at /sysroot, with /etc and /var bound from it.
+        Machine{
+            .name = "composefs_system",
+            .devices = {{.name = "vda2",
+                         .number = "252:2",
+                         .disk = "vda",
+                         .partition_type = testing::EFI_SYSTEM_PARTITION},
+                        {.name = "vda3", .number = "252:3", .disk = "vda", .label = "boot"},
+                        {.name = "vda4",
+                         .number = "252:4",
+                         .disk = "vda",
+                         .label = "root",
+                         .uuid = ROOT_UUID}},
+            .mountinfo =
+                "1 0 0:31 / / ro - overlay composefs ro\n"
+                "2 1 0:5 / /dev rw - devtmpfs devtmpfs rw\n"
+                "3 1 0:4 / /proc rw - proc proc rw\n"
+                "4 1 0:15 / /sys rw - sysfs sysfs rw\n"
+                "5 1 0:20 / /run rw - tmpfs tmpfs rw\n"
+                "6 1 252:4 / /sysroot ro - xfs /dev/vda4 ro\n"
+                "7 1 252:4 /ostree/deploy/default/deploy/9a8b7c.0/etc /etc rw - xfs /dev/vda4 rw\n"
+                "8 1 252:4 /ostree/deploy/default/var /var rw - xfs /dev/vda4 rw\n"
+                "9 1 252:3 / /boot rw - ext4 /dev/vda3 rw\n"
+                "10 9 252:2 / /boot/efi rw - vfat /dev/vda2 rw\n",
+            .table = row('C', "<No Label>", "Fixed", "overlay", "0000:0000")},
+        // A diskless compute node: the root in memory, home and software on
+        // NFS, scratch on the cluster's parallel file systems.
+        Machine{.name = "hpc_node",
+                .devices =
+                    {{.name = "nvme0n1p1", .number = "259:1", .disk = "nvme0n1", .label = "local"}},
+                .mountinfo = "1 0 0:2 / / rw - tmpfs rootfs rw\n"
+                             "2 1 0:5 / /dev rw - devtmpfs devtmpfs rw\n"
+                             "3 1 0:4 / /proc rw - proc proc rw\n"
+                             "4 1 0:15 / /sys rw - sysfs sysfs rw\n"
+                             "5 1 0:20 / /run rw - tmpfs tmpfs rw\n"
+                             "6 1 0:40 / /home rw - nfs4 storage:/home rw\n"
+                             "7 1 0:41 / /scratch rw - beegfs beegfs_nodev rw\n"
+                             "8 1 0:42 / /gpfs/projects rw - gpfs projects rw\n"
+                             "9 1 0:43 / /opt/apps ro - nfs apps:/export/apps ro\n"
+                             "10 1 259:1 / /local rw - xfs /dev/nvme0n1p1 rw\n"
+                             "11 1 0:44 / /lustre rw - lustre 10.1.0.1@o2ib:/lfs rw\n",
+                .table = row('C', "<No Label>", "RAM Disk", "tmpfs", "0000:0000") +
+                         row('D', "<No Label>", "Network", "gpfs", "0000:0000") +
+                         row('E', "<No Label>", "Network", "nfs4", "0000:0000") +
+                         row('F', "local", "Fixed", "xfs", "0000:0000") +
+                         row('G', "<No Label>", "Network", "lustre", "0000:0000") +
+                         row('H', "<No Label>", "Network", "nfs", "0000:0000") +
+                         row('I', "<No Label>", "Network", "beegfs", "0000:0000")}),
     testing::RowName());
 
 class LinuxPlatform : public ::testing::Test {

@@ -201,6 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{.name = "sd_card_root",
                  .mount = mounted("/", "ext4", "/dev/root", 179),
                  .device = {.kernel_name = "mmcblk0p2", .mmc_type = "SD"},
+                 .kind = drive_code::FIXED},
+        KindCase{.name = "sd_card_away_from_root",
+                 .mount = mounted("/media/card", "ext4", "/dev/mmcblk0p3", 179),
+                 .device = {.kernel_name = "mmcblk0p3", .mmc_type = "SD"},
                  .kind = drive_code::REMOVABLE},
         KindCase{.name = "emmc_root",
                  .mount = mounted("/", "ext4", "/dev/mmcblk1p2", 179),
@@ -233,7 +237,86 @@ INSTANTIATE_TEST_SUITE_P(
                  .kind = drive_code::FIXED},
         KindCase{.name = "something_unknown",
                  .mount = mounted("/mnt/mystery", "fuse.unknown", "something"),
-                 .kind = drive_code::UNKNOWN}),
+                 .kind = drive_code::UNKNOWN},
+        // Systems built from mounts: hidden mount points, configuration and
+        // image roots.
+        KindCase{.name = "hidden_mount_point", .mount = mounted("/mnt/.psplash", "tmpfs")},
+        KindCase{.name = "a_dot_inside_the_path",
+                 .mount = mounted("/srv/.data/disk", "ext4", "/dev/sdb1", 8),
+                 .device = DISK,
+                 .kind = drive_code::FIXED},
+        KindCase{.name = "configuration_store", .mount = mounted("/etc/pve", "fuse", "/dev/fuse")},
+        KindCase{.name = "physical_root",
+                 .mount = mounted("/sysroot", "xfs", "/dev/vda4", 252),
+                 .device = DISK},
+        KindCase{.name = "etcetera_is_no_etc",
+                 .mount = mounted("/etcetera", "ext4", "/dev/sdb1", 8),
+                 .device = DISK,
+                 .kind = drive_code::FIXED},
+        // ChromeOS.
+        KindCase{.name = "stateful_partition",
+                 .mount = mounted("/mnt/stateful_partition/encrypted", "ext4", "/dev/dm-0", 254),
+                 .device = DISK},
+        KindCase{.name = "oem_partition",
+                 .mount = mounted("/usr/share/oem", "ext4", "/dev/mmcblk0p8", 179),
+                 .device = DISK},
+        KindCase{.name = "vault_cache",
+                 .mount = mounted("/home/.shadow/0a1b/cache", "ext4", "/dev/dm-2", 254),
+                 .device = DISK},
+        KindCase{.name = "fusebox",
+                 .mount = mounted("/media/fuse/fusebox", "fuse.fusebox", "fusebox://fusebox")},
+        KindCase{.name = "google_drive",
+                 .mount = mounted("/media/fuse/drivefs-1", "fuse.drivefs", "drivefs"),
+                 .kind = drive_code::REMOTE},
+        // The root is never removable; what it is otherwise stays.
+        KindCase{.name = "root_on_usb_stick",
+                 .mount = mounted("/", "ext4", "/dev/sdb2", 8),
+                 .device = {.kernel_name = "sdb2", .removable = true},
+                 .kind = drive_code::FIXED},
+        KindCase{.name = "root_live_medium",
+                 .mount = mounted("/", "iso9660", "/dev/sr0", 11),
+                 .device = {.kernel_name = "sr0", .removable = true},
+                 .kind = drive_code::CDROM},
+        KindCase{.name = "root_diskless",
+                 .mount = mounted("/", "nfs4", "server:/roots/node7"),
+                 .kind = drive_code::REMOTE},
+        // Cluster and cloud file systems, and Docker Desktop's host folders.
+        KindCase{.name = "beegfs",
+                 .mount = mounted("/scratch", "beegfs", "beegfs_nodev"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "gpfs",
+                 .mount = mounted("/gpfs/fs1", "gpfs", "fs1"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "pvfs2",
+                 .mount = mounted("/pvfs", "pvfs2", "tcp://io1:3334/pvfs2-fs"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "orangefs",
+                 .mount = mounted("/orangefs", "orangefs", "tcp://io1:3334/orangefs"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "panfs",
+                 .mount = mounted("/panfs", "panfs", "panfs://10.0.0.9"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "juicefs",
+                 .mount = mounted("/jfs", "juicefs", "redis"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "juicefs_fuse",
+                 .mount = mounted("/jfs2", "fuse.juicefs", "JuiceFS:vol"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "gcsfuse",
+                 .mount = mounted("/gcs", "fuse.gcsfuse", "bucket"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "goofys",
+                 .mount = mounted("/s3", "fuse.goofys", "bucket"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "blobfuse",
+                 .mount = mounted("/blob", "fuse.blobfuse", "blobfuse"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "blobfuse2",
+                 .mount = mounted("/blob2", "fuse.blobfuse2", "blobfuse2"),
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "docker_desktop_host_folder",
+                 .mount = mounted("/host_mnt/Users", "fakeowner", "/run/host_virtiofs/Users"),
+                 .kind = drive_code::REMOTE}),
     testing::RowName());
 
 // The whole choice with no device found for any file system, and the given
@@ -365,10 +448,10 @@ TEST(FileSystems, OneDriveEachAtItsRepresentativeMount) {
 TEST(FileSystems, BoundSingleFilesAreDroppedAfterTheirChecks) {
     std::vector<MountEntry> mounts = {
         mounted("/", "overlay", "overlay"),
-        mounted("/etc/hosts", "ext4", "/dev/sda1", 8),        // a file...
-        mounted("/etc/hostname", "ext4", "/dev/sda1", 8),     // ...and another...
+        mounted("/srv/hosts", "ext4", "/dev/sda1", 8),        // a file...
+        mounted("/srv/hostname", "ext4", "/dev/sda1", 8),     // ...and another...
         mounted("/var/www/html", "ext4", "/dev/sda1", 8),     // ...of the disk this folder is of
-        mounted("/etc/resolv.conf", "ext4", "/dev/sdb1", 9),  // a disk of single files only
+        mounted("/srv/resolv.conf", "ext4", "/dev/sdb1", 9),  // a disk of single files only
     };
     for (std::size_t i = 1; i < mounts.size(); ++i) {
         mounts[i].own_root = false;
