@@ -49,17 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               again->source == mount.source && again->major == mount.major &&
               again->minor == mount.minor);
     }
-    const drivlet::FileSystems file_systems = drivlet::group_file_systems(mounts);
+    const drivlet::SystemLayout layout = drivlet::read_layout(mounts);
+    const drivlet::FileSystems file_systems = drivlet::group_file_systems(mounts, layout);
     const std::vector<drivlet::ChosenDrive> drives = drivlet::drop_bound_files(
         drivlet::choose_drives(mounts, file_systems,
-                               std::vector<drivlet::DeviceFacts>(file_systems.size())),
+                               std::vector<drivlet::DeviceFacts>(file_systems.size()), layout),
         {});
     const drivlet::DriveLetters letters = drivlet::assign_letters(mounts, drives);
     check(!letters[0] && !letters[1]);
     check(!letters[2] || mounts[drives[*letters[2]].mount()].mount_point == "/");
     for (const auto& letter : letters) {
         check(!letter || mounts[drives[*letter].mount()].mount_point == "/" ||
-              !drivlet::is_machinery_by_name(mounts[drives[*letter].mount()]));
+              drivlet::place_of(mounts[drives[*letter].mount()], layout) == drivlet::Place::OPEN);
     }
     return 0;
 }

@@ -135,7 +135,8 @@ class MountsPlatform final : public DrivePlatform {
         calls_.emplace(BoundedCalls::Clock::now() + query_timeout_);
         drives_ = {};
         const std::vector<MountEntry> mounts = read_mounts();
-        const FileSystems file_systems = group_file_systems(mounts);
+        const SystemLayout layout = read_layout(mounts);
+        const FileSystems file_systems = group_file_systems(mounts, layout);
         std::vector<DeviceFacts> devices;
         devices.reserve(file_systems.size());
         DeviceDirectory directory(root_);
@@ -143,7 +144,8 @@ class MountsPlatform final : public DrivePlatform {
             const MountEntry& first = mounts[file_systems.of(k).front()];
             devices.push_back(directory.facts_for(first, names_device_by_source(first)));
         }
-        std::vector<ChosenDrive> chosen = choose_drives(mounts, file_systems, std::move(devices));
+        std::vector<ChosenDrive> chosen =
+            choose_drives(mounts, file_systems, std::move(devices), layout);
 
         HangingPlaces hanging(mounts);
         std::vector<FolderCheck> checks;

@@ -41,6 +41,34 @@ constexpr std::array<std::string_view, 1> SYSTEM_PATTERNS = {
     "/home/.shadow/*/cache",  // ChromeOS: the cache volume of a user's vault
 };
 
+// The system mounts a user's volume here only to bind its folders where the
+// user sees them: never where the drive is shown, yet no machinery either.
+constexpr std::array<std::string_view, 1> PRIVATE_VIEWS = {
+    "/home/.shadow",  // ChromeOS: each vault at <hash>/mount, seen at /home/chronos/user
+};
+
+// A root's own system folders, which a chroot's or container's root has
+// wherever it is.
+constexpr std::array<std::string_view, 7> ROOT_SYSTEM_FOLDERS = {
+    "/proc",        // processes
+    "/sys",         // devices
+    "/dev",         // device nodes
+    "/dev/pts",     // pseudo-terminals
+    "/dev/shm",     // shared memory
+    "/dev/mqueue",  // message queues
+    "/run",         // runtime state
+};
+
+// RAM disks the system makes only to hang other mounts on: no drive while
+// they hold one.
+constexpr std::array<std::string_view, 5> MOUNT_HOLDERS = {
+    "/media",      // removable media and bridges, on ChromeOS
+    "/mnt",        // Android's mount folders
+    "/storage",    // Android's storage views
+    "/run/media",  // desktops' removable media
+    "/host_mnt",   // Docker Desktop's VM: the host's shared folders
+};
+
 // Desktops mount removable media here; they are drives.
 constexpr std::string_view REMOVABLE_MEDIA = "/run/media/";
 
@@ -217,6 +245,10 @@ bool device_named(const DeviceFacts& device, std::string_view prefix) {
     return device.kernel_name.starts_with(prefix);
 }
 
+bool is_ram_file_system(std::string_view file_system) {
+    return file_system == "tmpfs" || file_system == "ramfs";
+}
+
 // The name of a path's last folder.
 std::string_view last_name(std::string_view path) {
     return path.substr(path.rfind('/') + 1);
@@ -240,6 +272,46 @@ bool matches_at_or_under(std::string_view path, std::string_view pattern) {
         path.remove_prefix(name.size());
     }
     return path.empty() || path.starts_with('/');
+}
+
+// The root whose system folder a kernel file system is mounted at (/srv/c
+// for proc at /srv/c/proc); nothing for the system's own, at "/".
+std::optional<std::string_view> chroot_root_of(const MountEntry& mount) {
+    const std::string_view point = mount.mount_point;
+    for (const std::string_view folder : ROOT_SYSTEM_FOLDERS) {
+        if (point.size() > folder.size() && point.ends_with(folder) &&
+            is_one_of(std::string_view(mount.file_system), MACHINERY_FILE_SYSTEMS)) {
+            return point.substr(0, point.size() - folder.size());
+        }
+    }
+    return std::nullopt;
+}
+
+// At or under a system folder of a chroot's or container's root.
+bool is_in_chroot_system_folder(std::string_view point, const SystemLayout& layout) {
+    if (layout.chroot_roots.empty()) {
+        return false;
+    }
+    for (std::size_t slash = point.find('/', 1); slash != std::string_view::npos;
+         slash = point.find('/', slash + 1)) {
+        const std::string_view below = point.substr(slash);
+        const bool system_folder =
+            std::any_of(ROOT_SYSTEM_FOLDERS.begin(), ROOT_SYSTEM_FOLDERS.end(),
+                        [below](std::string_view folder) { return is_at_or_under(below, folder); });
+        if (system_folder &&
+            std::binary_search(layout.chroot_roots.begin(), layout.chroot_roots.end(),
+                               point.substr(0, slash))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A known mount holder that holds other mounts.
+bool is_holding(const MountEntry& mount, const SystemLayout& layout) {
+    return is_ram_file_system(mount.file_system) &&
+           std::find(layout.holders.begin(), layout.holders.end(), mount.mount_point) !=
+               layout.holders.end();
 }
 
 std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device) {
@@ -374,6 +446,50 @@ bool is_machinery_by_name(const MountEntry& mount) {
                [point](std::string_view pattern) { return matches_at_or_under(point, pattern); });
 }
 
+SystemLayout read_layout(const std::vector<MountEntry>& mounts) {
+    SystemLayout layout;
+    std::vector<std::string_view> holders;
+    for (const MountEntry& mount : mounts) {
+        if (const auto root = chroot_root_of(mount)) {
+            layout.chroot_roots.emplace_back(*root);
+        }
+        if (is_ram_file_system(mount.file_system) &&
+            is_one_of(std::string_view(mount.mount_point), MOUNT_HOLDERS)) {
+            holders.push_back(mount.mount_point);
+        }
+    }
+    std::sort(layout.chroot_roots.begin(), layout.chroot_roots.end());
+    layout.chroot_roots.erase(std::unique(layout.chroot_roots.begin(), layout.chroot_roots.end()),
+                              layout.chroot_roots.end());
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    for (const std::string_view holder : holders) {
+        if (std::any_of(mounts.begin(), mounts.end(), [holder](const MountEntry& mount) {
+                return mount.mount_point.size() > holder.size() &&
+                       is_at_or_under(mount.mount_point, holder);
+            })) {
+            layout.holders.emplace_back(holder);
+        }
+    }
+    return layout;
+}
+
+Place place_of(const MountEntry& mount, const SystemLayout& layout) {
+    const std::string_view point = mount.mount_point;
+    if (mount.is_root()) {
+        return Place::OPEN;
+    }
+    if (is_machinery_by_name(mount) || is_in_chroot_system_folder(point, layout) ||
+        is_holding(mount, layout)) {
+        return Place::MACHINERY;
+    }
+    if (std::any_of(PRIVATE_VIEWS.begin(), PRIVATE_VIEWS.end(),
+                    [point](std::string_view view) { return is_at_or_under(point, view); })) {
+        return Place::PRIVATE_VIEW;
+    }
+    return Place::OPEN;
+}
+
 bool names_device_by_source(const MountEntry& mount) {
     return is_one_of(std::string_view(mount.file_system), DISK_FILE_SYSTEMS);
 }
@@ -390,8 +506,10 @@ bool is_efi_system_partition(const DeviceFacts& device) {
                       });
 }
 
-std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFacts& device) {
-    if (!mount.is_root() && (is_machinery_by_name(mount) || is_efi_system_partition(device))) {
+std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFacts& device,
+                                        const SystemLayout& layout) {
+    if (!mount.is_root() &&
+        (place_of(mount, layout) != Place::OPEN || is_efi_system_partition(device))) {
         return std::nullopt;
     }
     return drive_type_code(mount, device);
@@ -419,13 +537,18 @@ std::span<const std::size_t> FileSystems::of(std::size_t file_system) const {
     return std::span<const std::size_t>(mounts).subspan(begin, ends[file_system] - begin);
 }
 
-FileSystems group_file_systems(const std::vector<MountEntry>& mounts) {
+FileSystems group_file_systems(const std::vector<MountEntry>& mounts, const SystemLayout& layout) {
     const std::vector<bool> visible = visible_mounts(mounts);
+    std::vector<Place> places(mounts.size(), Place::MACHINERY);
     std::vector<MountOrder> order;
     order.reserve(mounts.size());
     for (std::size_t i = 0; i < mounts.size(); ++i) {
         if (visible[i]) {
+            places[i] = place_of(mounts[i], layout);
             order.push_back(order_of(mounts[i], i));
+            // A private view of its own root counts as one more bound folder.
+            order.back().bound_folder =
+                order.back().bound_folder || places[i] == Place::PRIVATE_VIEW;
         }
     }
     std::sort(order.begin(), order.end(), [](const MountOrder& a, const MountOrder& b) {
@@ -443,13 +566,12 @@ FileSystems group_file_systems(const std::vector<MountEntry>& mounts) {
         const bool has_own_root = !order[start].bound_folder;
         const std::size_t before = file_systems.mounts.size();
         for (std::size_t k = start; k < end; ++k) {
-            const MountEntry& mount = mounts[order[k].index];
             // A file system whose own root is only mounted in the system's
             // places is machinery wherever else it is bound.
-            if (has_own_root && !mount.own_root) {
+            if (has_own_root && order[k].bound_folder) {
                 break;
             }
-            if (mount.is_root() || !is_machinery_by_name(mount)) {
+            if (places[order[k].index] == Place::OPEN) {
                 file_systems.mounts.push_back(order[k].index);
             }
         }
@@ -463,12 +585,13 @@ FileSystems group_file_systems(const std::vector<MountEntry>& mounts) {
 
 std::optional<Representative> representative(const std::vector<MountEntry>& mounts,
                                              std::span<const std::size_t> candidates,
-                                             const DeviceFacts& device) {
+                                             const DeviceFacts& device,
+                                             const SystemLayout& layout) {
     if (candidates.empty()) {
         return std::nullopt;
     }
     // The EFI system partition is hidden wherever it is bound.
-    const auto kind = drive_kind(mounts[candidates.front()], device);
+    const auto kind = drive_kind(mounts[candidates.front()], device, layout);
     if (!kind) {
         return std::nullopt;
     }
@@ -484,11 +607,12 @@ std::optional<Representative> representative(const std::vector<MountEntry>& moun
 
 std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
                                        const FileSystems& file_systems,
-                                       std::vector<DeviceFacts> devices) {
+                                       std::vector<DeviceFacts> devices,
+                                       const SystemLayout& layout) {
     std::vector<ChosenDrive> drives;
     drives.reserve(file_systems.size());
     for (std::size_t k = 0; k < file_systems.size(); ++k) {
-        if (auto at = representative(mounts, file_systems.of(k), devices[k])) {
+        if (auto at = representative(mounts, file_systems.of(k), devices[k], layout)) {
             drives.push_back({std::move(*at), std::move(devices[k])});
         }
     }

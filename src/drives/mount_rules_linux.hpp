@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,30 @@ namespace drivlet {
 bool is_at_or_under(std::string_view path, std::string_view folder);
 
 // The machinery that a mount's place, file system or source shows, without
-// asking anything of its device.
+// asking anything of its device or of the other mounts.
 bool is_machinery_by_name(const MountEntry& mount);
+
+// What the whole mount table says of the system, read once before any mount
+// is judged.
+struct SystemLayout {
+    // Folders other than "/" with a kernel file system at one of their system
+    // folders (proc at /srv/c/proc): the roots of chroots and containers,
+    // sorted.
+    std::vector<std::string> chroot_roots;
+    // The system's known mount holders (RAM disks at /mnt, /media and the
+    // like) that hold other mounts.
+    std::vector<std::string> holders;
+
+    bool operator==(const SystemLayout&) const = default;
+};
+
+// The layout of a mount table.
+SystemLayout read_layout(const std::vector<MountEntry>& mounts);
+
+// Where a mount stands: open to be a drive, the system's machinery, or a
+// private view of a user's volume, which is shown where it is bound instead.
+enum class Place { OPEN, MACHINERY, PRIVATE_VIEW };
+Place place_of(const MountEntry& mount, const SystemLayout& layout);
 
 // A file system that lives on a block device (btrfs and the like): only such
 // a one may name its device by its source's name, when its device number is
@@ -41,7 +64,8 @@ bool is_efi_system_partition(const DeviceFacts& device);
 
 // Drive or not, and which kind: nothing for the system's machinery, otherwise
 // the drive-type code. The root is always a drive.
-std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFacts& device);
+std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFacts& device,
+                                        const SystemLayout& layout);
 
 // A file system on a block device: one found in the device records, or one
 // whose device number names a device.
@@ -69,7 +93,7 @@ std::uint32_t type_as_answered(const MountEntry& mount, std::uint32_t type, bool
 // btrfs subvolumes) or a ZFS pool are one file system; within one, "/" comes
 // first, then the mounts of its own root, then the others, each shortest
 // first and the earlier line on a tie. When a file system has mounts of its
-// own root, only those may stand for it.
+// own root outside private views, only those may stand for it.
 struct FileSystems {
     std::vector<std::size_t> mounts;  // indices into the mount list
     std::vector<std::size_t> ends;    // where each file system's run of mounts ends
@@ -77,7 +101,7 @@ struct FileSystems {
     std::size_t size() const { return ends.size(); }
     std::span<const std::size_t> of(std::size_t file_system) const;
 };
-FileSystems group_file_systems(const std::vector<MountEntry>& mounts);
+FileSystems group_file_systems(const std::vector<MountEntry>& mounts, const SystemLayout& layout);
 
 // The representative of one file system: the mounts it may stand at, best
 // first (all but perhaps the last are bind mounts of a block device, which
@@ -90,7 +114,7 @@ struct Representative {
 // Nothing when the file system is no drive.
 std::optional<Representative> representative(const std::vector<MountEntry>& mounts,
                                              std::span<const std::size_t> candidates,
-                                             const DeviceFacts& device);
+                                             const DeviceFacts& device, const SystemLayout& layout);
 
 // A drive: its representative, and the facts of its device, gathered once for
 // its file system and carried along. Once its bound single files are dropped,
@@ -107,7 +131,8 @@ struct ChosenDrive {
 // no set order.
 std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
                                        const FileSystems& file_systems,
-                                       std::vector<DeviceFacts> devices);
+                                       std::vector<DeviceFacts> devices,
+                                       const SystemLayout& layout);
 
 // Each drive at its first mount that is no bound single file (single_file[m]
 // says so of mount m, as its check answered); a drive whose every mount is

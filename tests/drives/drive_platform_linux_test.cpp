@@ -334,10 +334,128 @@ INSTANTIATE_TEST_SUITE_P(
                          row('E', "backup", "Fixed", "btrfs", "0000:0000")}),
     testing::RowName());
 
+// The vault of a ChromeOS user: cryptohome names it by a hash of the account.
+const std::string VAULT = "a1b2c3d4e5f60718293a4b5c6d7e8f9012345678";
+
 // Machines that build their system from mounts, or keep a special store.
 INSTANTIATE_TEST_SUITE_P(
     AssembledSystems, RealMachines,
     ::testing::Values(
+        // The host: the stateful partition, its encrypted part and the OEM
+        // partition are the system's; the user's vault is shown where the user
+        // sees it, its cache volume is not.
+        Machine{
+            .name = "chromeos_host",
+            .devices = {{.name = "mmcblk0p1",
+                         .number = "179:1",
+                         .disk = "mmcblk0",
+                         .mmc_type = "MMC",
+                         .label = "H-STATE"},
+                        {.name = "mmcblk0p3",
+                         .number = "179:3",
+                         .disk = "mmcblk0",
+                         .mmc_type = "MMC",
+                         .label = "ROOT-A",
+                         .uuid = ROOT_UUID},
+                        {.name = "mmcblk0p8",
+                         .number = "179:8",
+                         .disk = "mmcblk0",
+                         .mmc_type = "MMC",
+                         .label = "OEM"},
+                        {.name = "dm-0", .number = "254:0", .dm_name = "encstateful"},
+                        {.name = "dm-1", .number = "254:1", .dm_name = "dmcrypt-a1b2c3d4-data"},
+                        {.name = "dm-2", .number = "254:2", .dm_name = "dmcrypt-a1b2c3d4-cache"},
+                        {.name = "sda1",
+                         .number = "8:1",
+                         .disk = "sda",
+                         .removable = true,
+                         .label = "KINGSTON",
+                         .uuid = "5E6F-7A8B"}},
+            .mountinfo = "1 0 179:3 / / ro - ext2 /dev/root ro\n"
+                         "2 1 0:5 / /dev rw - devtmpfs devtmpfs rw\n"
+                         "3 1 0:4 / /proc rw - proc proc rw\n"
+                         "4 1 0:15 / /sys rw - sysfs sysfs rw\n"
+                         "5 1 0:20 / /run rw - tmpfs tmpfs rw\n"
+                         "6 1 0:21 / /tmp rw - tmpfs tmp rw\n"
+                         "7 1 179:1 / /mnt/stateful_partition rw - ext4 /dev/mmcblk0p1 rw\n"
+                         "8 1 179:1 /home /home rw - ext4 /dev/mmcblk0p1 rw\n"
+                         "9 1 179:8 / /usr/share/oem ro - ext4 /dev/mmcblk0p8 ro\n"
+                         "10 7 254:0 / /mnt/stateful_partition/encrypted rw - ext4 "
+                         "/dev/mapper/encstateful rw\n"
+                         "11 1 254:0 /var /var rw - ext4 /dev/mapper/encstateful rw\n"
+                         "12 8 254:0 /chronos /home/chronos rw - ext4 /dev/mapper/encstateful rw\n"
+                         "13 1 0:22 / /media rw - tmpfs media rw\n"
+                         "14 8 254:1 / /home/.shadow/" +
+                         VAULT +
+                         "/mount rw - ext4 /dev/mapper/dmcrypt-a1b2c3d4-data rw\n"
+                         "15 8 254:2 / /home/.shadow/" +
+                         VAULT +
+                         "/cache rw - ext4 /dev/mapper/dmcrypt-a1b2c3d4-cache rw\n"
+                         "16 12 254:1 /user /home/chronos/user rw - ext4 "
+                         "/dev/mapper/dmcrypt-a1b2c3d4-data rw\n"
+                         "17 8 254:1 /user /home/user/" +
+                         VAULT +
+                         " rw - ext4 /dev/mapper/dmcrypt-a1b2c3d4-data rw\n"
+                         "18 12 254:1 /user /home/chronos/u-" +
+                         VAULT +
+                         " rw - ext4 /dev/mapper/dmcrypt-a1b2c3d4-data rw\n"
+                         "19 8 254:1 /root /home/root/" +
+                         VAULT +
+                         " rw - ext4 /dev/mapper/dmcrypt-a1b2c3d4-data rw\n"
+                         "20 16 254:2 /user/GCache /home/chronos/user/GCache rw - ext4 "
+                         "/dev/mapper/dmcrypt-a1b2c3d4-cache rw\n"
+                         "21 5 254:1 /root/session_manager /run/daemon-store/session_manager/" +
+                         VAULT +
+                         " rw - ext4 /dev/mapper/dmcrypt-a1b2c3d4-data rw\n"
+                         "22 13 0:40 / /media/fuse/drivefs-5f4a rw - fuse.drivefs drivefs rw\n"
+                         "23 13 0:41 / /media/fuse/fusebox rw - fuse.fusebox fusebox://fusebox rw\n"
+                         "24 13 8:1 / /media/removable/KINGSTON rw - vfat /dev/sda1 rw\n",
+            .table = row('C', "ROOT-A", "Fixed", "ext2", "1B4E:28BA") +
+                     row('D', "<No Label>", "Fixed", "ext4", "0000:0000") +
+                     row('E', "<No Label>", "Network", "fuse.drivefs", "0000:0000") +
+                     row('F', "KINGSTON", "Removable", "vfat", "5E6F:7A8B") +
+                     row('G', "<No Label>", "RAM Disk", "tmpfs", "0000:0000")},
+        // Two chroots: one bound from the host's own places, one with fresh
+        // ones; a user's folder named "dev" is no chroot's.
+        Machine{
+            .name = "build_host_with_two_chroots",
+            .devices = {{.name = "sda2", .number = "8:2", .disk = "sda", .label = "system"},
+                        {.name = "sda3", .number = "8:3", .disk = "sda", .label = "home"},
+                        {.name = "sdb1", .number = "8:17", .disk = "sdb", .label = "gentoo"},
+                        {.name = "sdc1", .number = "8:33", .disk = "sdc", .label = "projects"}},
+            .mountinfo =
+                "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                "2 1 0:5 / /dev rw - devtmpfs devtmpfs rw\n"
+                "3 2 0:24 / /dev/shm rw - tmpfs tmpfs rw\n"
+                "4 2 0:25 / /dev/pts rw - devpts devpts rw\n"
+                "5 2 0:19 / /dev/mqueue rw - mqueue mqueue rw\n"
+                "6 1 0:4 / /proc rw - proc proc rw\n"
+                "7 1 0:15 / /sys rw - sysfs sysfs rw\n"
+                "8 1 0:26 / /run rw - tmpfs tmpfs rw\n"
+                "9 1 8:3 / /home rw - ext4 /dev/sda3 rw\n"
+                "10 9 8:33 / /home/alice/dev rw - ext4 /dev/sdc1 rw\n"
+                "11 1 8:17 / /mnt/gentoo rw - ext4 /dev/sdb1 rw\n"
+                "12 11 0:50 / /mnt/gentoo/proc rw - proc proc rw\n"
+                "13 11 0:15 / /mnt/gentoo/sys rw - sysfs sysfs rw\n"
+                "14 13 0:27 / /mnt/gentoo/sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+                "15 11 0:5 / /mnt/gentoo/dev rw - devtmpfs devtmpfs rw\n"
+                "16 15 0:24 / /mnt/gentoo/dev/shm rw - tmpfs tmpfs rw\n"
+                "17 15 0:25 / /mnt/gentoo/dev/pts rw - devpts devpts rw\n"
+                "18 15 0:19 / /mnt/gentoo/dev/mqueue rw - mqueue mqueue rw\n"
+                "19 11 0:26 / /mnt/gentoo/run rw - tmpfs tmpfs rw\n"
+                "20 1 0:60 / /var/lib/mock/fedora-40-x86_64/root/proc rw - proc proc rw\n"
+                "21 1 0:61 / /var/lib/mock/fedora-40-x86_64/root/sys ro - sysfs sysfs ro\n"
+                "22 1 0:62 / /var/lib/mock/fedora-40-x86_64/root/dev/shm rw - tmpfs tmpfs rw\n"
+                "23 1 0:63 / /var/lib/mock/fedora-40-x86_64/root/dev/pts rw - devpts devpts rw\n"
+                "24 1 0:64 / /var/lib/mock/fedora-40-x86_64/root/run rw - tmpfs tmpfs rw\n"
+                "25 1 8:2 /var/cache/mock/dnf /var/lib/mock/fedora-40-x86_64/root/var/cache/dnf rw "
+                "- ext4 /dev/sda2 rw\n"
+                "26 1 0:65 / /tmp rw - tmpfs tmpfs rw\n",
+            .table = row('C', "system", "Fixed", "ext4", "0000:0000") +
+                     row('D', "home", "Fixed", "ext4", "0000:0000") +
+                     row('E', "projects", "Fixed", "ext4", "0000:0000") +
+                     row('F', "gentoo", "Fixed", "ext4", "0000:0000") +
+                     row('G', "<No Label>", "RAM Disk", "tmpfs", "0000:0000")},
         // A board whose boot splash keeps its socket on a tiny RAM disk, with
         // a card in its slot mounted by udev.
         Machine{.name = "yocto_board_with_boot_splash",
@@ -437,7 +555,24 @@ INSTANTIATE_TEST_SUITE_P(
                          row('F', "local", "Fixed", "xfs", "0000:0000") +
                          row('G', "<No Label>", "Network", "lustre", "0000:0000") +
                          row('H', "<No Label>", "Network", "nfs", "0000:0000") +
-                         row('I', "<No Label>", "Network", "beegfs", "0000:0000")}),
+                         row('I', "<No Label>", "Network", "beegfs", "0000:0000")},
+        // A privileged container in Docker Desktop's VM: the Mac's folders
+        // hang on a RAM disk made only to hold them.
+        Machine{.name = "docker_desktop_vm",
+                .mountinfo =
+                    "1 0 0:100 / / rw - overlay overlay rw\n"
+                    "2 1 0:101 / /proc rw - proc proc rw\n"
+                    "3 1 0:102 / /dev rw - tmpfs tmpfs rw\n"
+                    "4 1 0:103 / /sys ro - sysfs sysfs ro\n"
+                    "5 1 0:104 / /host_mnt rw - tmpfs tmpfs rw\n"
+                    "6 5 0:105 / /host_mnt/Users rw - fakeowner /run/host_virtiofs/Users rw\n"
+                    "7 5 0:106 / /host_mnt/private rw - fakeowner /run/host_virtiofs/private rw\n"
+                    "8 5 0:107 / /host_mnt/var/folders rw - fakeowner "
+                    "/run/host_virtiofs/var/folders rw\n",
+                .table = row('C', "<No Label>", "Fixed", "overlay", "0000:0000") +
+                         row('D', "<No Label>", "Network", "fakeowner", "0000:0000") +
+                         row('E', "<No Label>", "Network", "fakeowner", "0000:0000") +
+                         row('F', "<No Label>", "Network", "fakeowner", "0000:0000")}),
     testing::RowName());
 
 class LinuxPlatform : public ::testing::Test {

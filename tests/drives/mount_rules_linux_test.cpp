@@ -7,11 +7,13 @@
 namespace drivlet {
 namespace {
 
-// A mount, what its device says, and whether it is a drive and of which kind.
+// A mount, what its device says, the layout of the system it is on, and
+// whether it is a drive and of which kind.
 struct KindCase {
     const char* name;
     MountEntry mount;
     DeviceFacts device;
+    SystemLayout layout;
     std::optional<std::uint32_t> kind;  // nothing: never a drive
 };
 
@@ -29,7 +31,7 @@ class DriveKind : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(DriveKind, DecidesDriveOrNotAndWhichKind) {
     const KindCase& row = GetParam();
-    EXPECT_EQ(drive_kind(row.mount, row.device), row.kind);
+    EXPECT_EQ(drive_kind(row.mount, row.device, row.layout), row.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,8 +240,22 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{.name = "something_unknown",
                  .mount = mounted("/mnt/mystery", "fuse.unknown", "something"),
                  .kind = drive_code::UNKNOWN},
-        // Systems built from mounts: hidden mount points, configuration and
-        // image roots.
+        // Systems built from mounts: a chroot's own system folders, hidden
+        // mount points, configuration and image roots.
+        KindCase{.name = "chroot_shm",
+                 .mount = mounted("/var/lib/mock/f40/root/dev/shm", "tmpfs"),
+                 .layout = {.chroot_roots = {"/var/lib/mock/f40/root"}}},
+        KindCase{.name = "chroot_run",
+                 .mount = mounted("/mnt/gentoo/run/lock", "tmpfs"),
+                 .layout = {.chroot_roots = {"/mnt/gentoo"}}},
+        KindCase{.name = "a_users_dev_folder",
+                 .mount = mounted("/home/me/dev", "fuse.sshfs", "me@host:"),
+                 .layout = {.chroot_roots = {"/mnt/gentoo"}},
+                 .kind = drive_code::REMOTE},
+        KindCase{.name = "beside_a_chroot",
+                 .mount = mounted("/mnt/gentoo/var/tmp", "tmpfs"),
+                 .layout = {.chroot_roots = {"/mnt/gentoo"}},
+                 .kind = drive_code::RAMDISK},
         KindCase{.name = "hidden_mount_point", .mount = mounted("/mnt/.psplash", "tmpfs")},
         KindCase{.name = "a_dot_inside_the_path",
                  .mount = mounted("/srv/.data/disk", "ext4", "/dev/sdb1", 8),
@@ -263,11 +279,30 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{.name = "vault_cache",
                  .mount = mounted("/home/.shadow/0a1b/cache", "ext4", "/dev/dm-2", 254),
                  .device = DISK},
+        KindCase{.name = "vault_seen_privately",
+                 .mount = mounted("/home/.shadow/0a1b/mount", "ext4", "/dev/dm-1", 254),
+                 .device = DISK},
+        KindCase{.name = "vault_where_the_user_sees_it",
+                 .mount = mounted("/home/chronos/user", "ext4", "/dev/dm-1", 254),
+                 .device = DISK,
+                 .kind = drive_code::FIXED},
         KindCase{.name = "fusebox",
                  .mount = mounted("/media/fuse/fusebox", "fuse.fusebox", "fusebox://fusebox")},
         KindCase{.name = "google_drive",
                  .mount = mounted("/media/fuse/drivefs-1", "fuse.drivefs", "drivefs"),
                  .kind = drive_code::REMOTE},
+        // Mount holders: no drive while they hold one.
+        KindCase{.name = "holder_holding",
+                 .mount = mounted("/media", "tmpfs"),
+                 .layout = {.holders = {"/media"}}},
+        KindCase{.name = "holder_holding_nothing",
+                 .mount = mounted("/media", "tmpfs"),
+                 .kind = drive_code::RAMDISK},
+        KindCase{.name = "disk_at_a_holders_place",
+                 .mount = mounted("/mnt", "ext4", "/dev/sdb1", 8),
+                 .device = DISK,
+                 .layout = {.holders = {"/mnt"}},
+                 .kind = drive_code::FIXED},
         // The root is never removable; what it is otherwise stays.
         KindCase{.name = "root_on_usb_stick",
                  .mount = mounted("/", "ext4", "/dev/sdb2", 8),
@@ -319,6 +354,46 @@ INSTANTIATE_TEST_SUITE_P(
                  .kind = drive_code::REMOTE}),
     testing::RowName());
 
+// A mount table and the layout read from it.
+struct LayoutCase {
+    const char* name;
+    std::vector<MountEntry> mounts;
+    SystemLayout layout;
+};
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, IsReadFromTheWholeTable) {
+    const LayoutCase& row = GetParam();
+    EXPECT_EQ(read_layout(row.mounts), row.layout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Layout,
+    ::testing::Values(
+        LayoutCase{.name = "plain_desktop",
+                   .mounts = {mounted("/", "ext4", "/dev/sda1", 8), mounted("/proc", "proc"),
+                              mounted("/dev/pts", "devpts"),
+                              mounted("/media/usb", "vfat", "/dev/sdb1", 8)}},
+        LayoutCase{
+            .name = "chroot_roots_by_their_kernel_file_systems",
+            .mounts = {mounted("/", "ext4", "/dev/sda1", 8), mounted("/proc", "proc"),
+                       mounted("/srv/c/proc", "proc"), mounted("/srv/c/dev/pts", "devpts"),
+                       mounted("/b/sys", "sysfs"), mounted("/home/me/dev", "ext4", "/dev/sdc1", 8),
+                       mounted("/x/run", "tmpfs")},
+            .layout = {.chroot_roots = {"/b", "/srv/c"}}},
+        LayoutCase{
+            .name = "holders_that_hold",
+            .mounts = {mounted("/media", "tmpfs"), mounted("/media/usb", "vfat", "/dev/sdb1", 8),
+                       mounted("/mnt", "tmpfs"),  // holds nothing
+                       mounted("/srv", "tmpfs"),  // no holder of the system's
+                       mounted("/srv/x", "ext4", "/dev/sdc1", 8),
+                       mounted("/storage", "ext4", "/dev/sdd1", 8),  // no RAM disk
+                       mounted("/storage/x", "tmpfs"),
+                       mounted("/mntx/y", "tmpfs")},  // not under /mnt
+            .layout = {.holders = {"/media"}}}),
+    testing::RowName());
+
 // The whole choice with no device found for any file system, and the given
 // mounts' checks answering that they are single files.
 // The mount each letter stands at.
@@ -338,15 +413,17 @@ LetteredMounts at_letters(const std::vector<MountEntry>& mounts,
 
 LetteredMounts letters_of(const std::vector<MountEntry>& mounts,
                           const std::vector<std::size_t>& single_files = {}) {
-    const FileSystems file_systems = group_file_systems(mounts);
+    const SystemLayout layout = read_layout(mounts);
+    const FileSystems file_systems = group_file_systems(mounts, layout);
     std::vector<bool> single_file(mounts.size());
     for (const std::size_t mount : single_files) {
         single_file[mount] = true;
     }
-    return at_letters(mounts,
-                      drop_bound_files(choose_drives(mounts, file_systems,
-                                                     std::vector<DeviceFacts>(file_systems.size())),
-                                       single_file));
+    return at_letters(
+        mounts,
+        drop_bound_files(choose_drives(mounts, file_systems,
+                                       std::vector<DeviceFacts>(file_systems.size()), layout),
+                         single_file));
 }
 
 std::vector<std::string> lettered(const std::vector<MountEntry>& mounts,
@@ -457,12 +534,13 @@ TEST(FileSystems, BoundSingleFilesAreDroppedAfterTheirChecks) {
         mounts[i].own_root = false;
     }
     mounts[0].minor = 1;
-    const FileSystems file_systems = group_file_systems(mounts);
+    const SystemLayout layout = read_layout(mounts);
+    const FileSystems file_systems = group_file_systems(mounts, layout);
     std::vector<DeviceFacts> devices(file_systems.size());
     for (std::size_t k = 0; k < file_systems.size(); ++k) {
         devices[k].kernel_name = mounts[file_systems.of(k).front()].major == 0 ? "" : "sdx";
     }
-    const std::vector<ChosenDrive> chosen = choose_drives(mounts, file_systems, devices);
+    const std::vector<ChosenDrive> chosen = choose_drives(mounts, file_systems, devices, layout);
     ASSERT_EQ(chosen.size(), 3u);
     // Each bind mount of a disk waits for its check, shortest first; the root
     // needs none.
