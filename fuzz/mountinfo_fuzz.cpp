@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               again->source == mount.source && again->major == mount.major &&
               again->minor == mount.minor);
     }
-    const drivlet::SystemLayout layout = drivlet::read_layout(mounts);
+    const drivlet::SystemLayout layout = drivlet::read_layout(mounts, size % 2 == 1);
     const drivlet::FileSystems file_systems = drivlet::group_file_systems(mounts, layout);
     const std::vector<drivlet::ChosenDrive> drives = drivlet::drop_bound_files(
         drivlet::choose_drives(mounts, file_systems,

@@ -1,6 +1,7 @@
 #include "drives/drive_platform_linux.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,13 @@ namespace {
 // no other.
 constexpr std::size_t CHECK_LANE = 0;
 constexpr std::size_t LOCAL_LANE = 1;
+
+// Android gives every process its system's place in ANDROID_ROOT: a phone
+// whose mounts do not show what it is is still known by it.
+bool android_environment() {
+    const char* android_root = std::getenv("ANDROID_ROOT");
+    return android_root != nullptr && *android_root != '\0';
+}
 
 // Copies UTF-8 text into a platform name buffer as NUL-terminated UTF-16,
 // cut to fit without splitting a surrogate pair.
@@ -135,7 +143,7 @@ class MountsPlatform final : public DrivePlatform {
         calls_.emplace(BoundedCalls::Clock::now() + query_timeout_);
         drives_ = {};
         const std::vector<MountEntry> mounts = read_mounts();
-        const SystemLayout layout = read_layout(mounts);
+        const SystemLayout layout = read_layout(mounts, android_environment());
         const FileSystems file_systems = group_file_systems(mounts, layout);
         std::vector<DeviceFacts> devices;
         devices.reserve(file_systems.size());

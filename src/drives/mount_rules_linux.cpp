@@ -69,6 +69,52 @@ constexpr std::array<std::string_view, 5> MOUNT_HOLDERS = {
     "/host_mnt",   // Docker Desktop's VM: the host's shared folders
 };
 
+// Android's system partitions and runtime views, at or under these.
+constexpr std::array<std::string_view, 26> ANDROID_PLACES = {
+    "/system",                  // the system image
+    "/system_ext",              // the system's extensions
+    "/vendor",                  // the vendor's image, with its firmware and DSP mounts
+    "/vendor_dlkm",             // the vendor's kernel modules
+    "/product",                 // the product image
+    "/odm",                     // the device maker's image
+    "/odm_dlkm",                // the device maker's kernel modules
+    "/oem",                     // the OEM image
+    "/apex",                    // updatable system modules
+    "/linkerconfig",            // the dynamic linker's configuration
+    "/metadata",                // encryption and update metadata
+    "/cache",                   // the recovery cache
+    "/custom",                  // a vendor's customisation partition
+    "/persist",                 // calibration and keys kept across resets
+    "/second_stage_resources",  // the second boot stage's files
+    "/debug_ramdisk",           // debug builds' boot files
+    "/postinstall",             // an update's install step
+    "/data_mirror",             // apps' data, mirrored per volume
+    "/mnt/vendor",              // the vendor's persist partition and its kin
+    "/mnt/runtime",             // storage views per access right (sdcardfs)
+    "/mnt/user",                // storage views per user (FUSE)
+    "/mnt/pass_through",        // storage without the FUSE layer
+    "/mnt/installer",           // the installer's storage view
+    "/mnt/androidwritable",     // the writable view of apps' storage folders
+    "/mnt/scratch",             // the overlay scratch of debug builds
+    "/mnt/media_rw",            // cards' and USB drives' own mounts, shown at their views
+};
+
+// The user data partition itself: the user's files in it are seen through
+// the internal storage's view.
+constexpr std::string_view ANDROID_DATA = "/data";
+// The phone's own partitions are block devices here; cards and USB drives
+// are the volume daemon's public volumes.
+constexpr std::string_view ANDROID_BLOCK_DEVICES = "/dev/block/";
+constexpr std::string_view ANDROID_PUBLIC_VOLUMES = "/dev/block/vold/public:";
+// The internal storage, and the folder that holds each card's and USB
+// drive's view, named by its volume's UUID.
+constexpr std::string_view ANDROID_INTERNAL_STORAGE = "/storage/emulated";
+constexpr std::string_view ANDROID_STORAGE = "/storage/";
+// A user's link to their own storage, no volume.
+constexpr std::string_view ANDROID_OWN_STORAGE = "self";
+// A mount of Android's root or vendor image is from one of its partitions.
+constexpr std::array<std::string_view, 2> ANDROID_IMAGES = {"/", "/vendor"};
+
 // Desktops mount removable media here; they are drives.
 constexpr std::string_view REMOVABLE_MEDIA = "/run/media/";
 
@@ -274,6 +320,14 @@ bool matches_at_or_under(std::string_view path, std::string_view pattern) {
     return path.empty() || path.starts_with('/');
 }
 
+// Android shows itself by its internal storage's view, or by its root or
+// vendor image mounted from one of its own partitions.
+bool shows_android(const MountEntry& mount) {
+    return mount.mount_point == ANDROID_INTERNAL_STORAGE ||
+           (is_one_of(std::string_view(mount.mount_point), ANDROID_IMAGES) &&
+            mount.source.starts_with(ANDROID_BLOCK_DEVICES));
+}
+
 // The root whose system folder a kernel file system is mounted at (/srv/c
 // for proc at /srv/c/proc); nothing for the system's own, at "/".
 std::optional<std::string_view> chroot_root_of(const MountEntry& mount) {
@@ -314,7 +368,30 @@ bool is_holding(const MountEntry& mount, const SystemLayout& layout) {
                layout.holders.end();
 }
 
-std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device) {
+// Android's own partitions and views: its places, /data itself, and every
+// other partition of the phone's own storage (a vendor's /mnt/elabel, /efs).
+bool is_android_machinery(const MountEntry& mount) {
+    const std::string_view point = mount.mount_point;
+    return point == ANDROID_DATA ||
+           std::any_of(ANDROID_PLACES.begin(), ANDROID_PLACES.end(),
+                       [point](std::string_view place) { return is_at_or_under(point, place); }) ||
+           (mount.has_device_number() && mount.source.starts_with(ANDROID_BLOCK_DEVICES) &&
+            !mount.source.starts_with(ANDROID_PUBLIC_VOLUMES));
+}
+
+// A card's or USB drive's view on Android: /storage/<its volume's UUID>.
+bool is_android_card(const MountEntry& mount, const SystemLayout& layout) {
+    const std::string_view point = mount.mount_point;
+    if (!layout.android || !point.starts_with(ANDROID_STORAGE)) {
+        return false;
+    }
+    const std::string_view name = point.substr(ANDROID_STORAGE.size());
+    return !name.empty() && name.find('/') == std::string_view::npos &&
+           point != ANDROID_INTERNAL_STORAGE && name != ANDROID_OWN_STORAGE;
+}
+
+std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device,
+                              const SystemLayout& layout) {
     const std::string_view file_system = mount.file_system;
     if (file_system == "iso9660" || file_system == "udf" || device_named(device, "sr")) {
         return drive_code::CDROM;
@@ -328,10 +405,12 @@ std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device
         return drive_code::REMOTE;
     }
     // Windows never calls its system drive removable, even on an SD card.
-    if (!mount.is_root() && (device.removable || is_sd_card(device))) {
+    if ((!mount.is_root() && (device.removable || is_sd_card(device))) ||
+        is_android_card(mount, layout)) {
         return drive_code::REMOVABLE;
     }
     if (mount.is_root() || is_on_block_device(mount, device) ||
+        (layout.android && mount.mount_point == ANDROID_INTERNAL_STORAGE) ||
         is_one_of(file_system, DISK_FILE_SYSTEMS) || is_one_of(file_system, STACKED_FILE_SYSTEMS)) {
         return drive_code::FIXED;
     }
@@ -446,10 +525,11 @@ bool is_machinery_by_name(const MountEntry& mount) {
                [point](std::string_view pattern) { return matches_at_or_under(point, pattern); });
 }
 
-SystemLayout read_layout(const std::vector<MountEntry>& mounts) {
-    SystemLayout layout;
+SystemLayout read_layout(const std::vector<MountEntry>& mounts, bool android_environment) {
+    SystemLayout layout{.android = android_environment};
     std::vector<std::string_view> holders;
     for (const MountEntry& mount : mounts) {
+        layout.android = layout.android || shows_android(mount);
         if (const auto root = chroot_root_of(mount)) {
             layout.chroot_roots.emplace_back(*root);
         }
@@ -480,7 +560,7 @@ Place place_of(const MountEntry& mount, const SystemLayout& layout) {
         return Place::OPEN;
     }
     if (is_machinery_by_name(mount) || is_in_chroot_system_folder(point, layout) ||
-        is_holding(mount, layout)) {
+        is_holding(mount, layout) || (layout.android && is_android_machinery(mount))) {
         return Place::MACHINERY;
     }
     if (std::any_of(PRIVATE_VIEWS.begin(), PRIVATE_VIEWS.end(),
@@ -512,7 +592,7 @@ std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFac
         (place_of(mount, layout) != Place::OPEN || is_efi_system_partition(device))) {
         return std::nullopt;
     }
-    return drive_type_code(mount, device);
+    return drive_type_code(mount, device, layout);
 }
 
 bool needs_folder_check(const MountEntry& mount, const DeviceFacts& device) {
@@ -613,6 +693,12 @@ std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
     drives.reserve(file_systems.size());
     for (std::size_t k = 0; k < file_systems.size(); ++k) {
         if (auto at = representative(mounts, file_systems.of(k), devices[k], layout)) {
+            // Android keeps no udev records; its volume daemon names a card's
+            // view by the volume's UUID, which is what udev would say.
+            const MountEntry& shown = mounts[at->mounts.front()];
+            if (devices[k].uuid.empty() && is_android_card(shown, layout)) {
+                devices[k].uuid = last_name(shown.mount_point);
+            }
             drives.push_back({std::move(*at), std::move(devices[k])});
         }
     }

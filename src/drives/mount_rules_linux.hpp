@@ -31,6 +31,9 @@ bool is_machinery_by_name(const MountEntry& mount);
 // What the whole mount table says of the system, read once before any mount
 // is judged.
 struct SystemLayout {
+    // Android, known by its own mounts or by the environment it gives every
+    // process.
+    bool android = false;
     // Folders other than "/" with a kernel file system at one of their system
     // folders (proc at /srv/c/proc): the roots of chroots and containers,
     // sorted.
@@ -42,8 +45,9 @@ struct SystemLayout {
     bool operator==(const SystemLayout&) const = default;
 };
 
-// The layout of a mount table.
-SystemLayout read_layout(const std::vector<MountEntry>& mounts);
+// The layout of a mount table; android_environment when the environment says
+// the system is Android.
+SystemLayout read_layout(const std::vector<MountEntry>& mounts, bool android_environment);
 
 // Where a mount stands: open to be a drive, the system's machinery, or a
 // private view of a user's volume, which is shown where it is bound instead.

@@ -10,6 +10,7 @@
 #include "support/capture.hpp"
 #include "support/fake_system.hpp"
 #include "support/row_name.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace drivlet {
 namespace {
@@ -341,6 +342,111 @@ const std::string VAULT = "a1b2c3d4e5f60718293a4b5c6d7e8f9012345678";
 INSTANTIATE_TEST_SUITE_P(
     AssembledSystems, RealMachines,
     ::testing::Values(
+        // What a terminal app sees on an older phone: the root in memory, the
+        // internal storage and the card seen through sdcardfs. Phones keep no
+        // udev records: a card shows its volume number only through its name.
+        Machine{
+            .name = "android_sdcardfs_with_sd_card",
+            .devices =
+                {{.name = "dm-0", .number = "253:0"},
+                 {.name = "dm-1", .number = "253:1"},
+                 {.name = "dm-2", .number = "253:2"},
+                 {.name = "mmcblk0p1", .number = "179:1", .disk = "mmcblk0", .mmc_type = "MMC"},
+                 {.name = "mmcblk0p4", .number = "179:4", .disk = "mmcblk0", .mmc_type = "MMC"},
+                 {.name = "mmcblk0p20", .number = "179:20", .disk = "mmcblk0", .mmc_type = "MMC"},
+                 {.name = "mmcblk0p21", .number = "179:21", .disk = "mmcblk0", .mmc_type = "MMC"},
+                 {.name = "mmcblk0p22", .number = "179:22", .disk = "mmcblk0", .mmc_type = "MMC"},
+                 {.name = "mmcblk0p23", .number = "179:23", .disk = "mmcblk0", .mmc_type = "MMC"},
+                 {.name = "mmcblk1p1", .number = "179:65", .disk = "mmcblk1", .mmc_type = "SD"}},
+            .mountinfo =
+                "1 0 0:1 / / ro - rootfs rootfs ro\n"
+                "2 1 0:13 / /dev rw - tmpfs tmpfs rw\n"
+                "3 2 0:14 / /dev/pts rw - devpts devpts rw\n"
+                "4 1 0:4 / /proc rw - proc proc rw\n"
+                "5 1 0:15 / /sys rw - sysfs sysfs rw\n"
+                "6 1 253:0 / /system ro - ext4 /dev/block/dm-0 ro\n"
+                "7 1 253:1 / /vendor ro - ext4 /dev/block/dm-1 ro\n"
+                "8 7 179:1 / /vendor/firmware_mnt ro - vfat /dev/block/bootdevice/by-name/modem "
+                "ro\n"
+                "9 7 179:4 / /vendor/dsp ro - ext4 /dev/block/bootdevice/by-name/dsp ro\n"
+                "10 1 179:20 / /cache rw - ext4 /dev/block/bootdevice/by-name/cache rw\n"
+                "11 1 179:22 / /custom ro - ext4 /dev/block/bootdevice/by-name/custom ro\n"
+                "12 1 253:2 / /data rw - f2fs /dev/block/dm-2 rw\n"
+                "13 1 0:16 / /mnt rw - tmpfs tmpfs rw\n"
+                "14 13 179:21 / /mnt/vendor/persist rw - ext4 "
+                "/dev/block/bootdevice/by-name/persist rw\n"
+                "15 13 179:23 / /mnt/elabel rw - ext4 /dev/block/bootdevice/by-name/elabel rw\n"
+                "16 13 179:65 / /mnt/media_rw/3533-3632 rw - vfat /dev/block/vold/public:179,65 "
+                "rw\n"
+                "17 13 0:30 / /mnt/runtime/default/emulated rw - sdcardfs /data/media rw\n"
+                "18 13 0:30 / /mnt/runtime/write/emulated rw - sdcardfs /data/media rw\n"
+                "19 13 0:31 / /mnt/runtime/default/3533-3632 rw - sdcardfs /mnt/media_rw/3533-3632 "
+                "rw\n"
+                "20 13 0:31 / /mnt/runtime/write/3533-3632 rw - sdcardfs /mnt/media_rw/3533-3632 "
+                "rw\n"
+                "21 1 0:17 / /storage rw - tmpfs tmpfs rw\n"
+                "22 21 0:30 / /storage/emulated rw - sdcardfs /data/media rw\n"
+                "23 21 0:31 / /storage/3533-3632 rw - sdcardfs /mnt/media_rw/3533-3632 rw\n"
+                "24 21 0:16 /user/0 /storage/self rw - tmpfs tmpfs rw\n"
+                "25 1 0:18 / /acct rw - cgroup none rw\n"
+                "26 1 0:19 / /config rw - configfs none rw\n",
+            .table = row('C', "<No Label>", "Fixed", "rootfs", "0000:0000") +
+                     row('D', "<No Label>", "Removable", "sdcardfs", "3533:3632") +
+                     row('E', "<No Label>", "Fixed", "sdcardfs", "0000:0000")},
+        // A newer phone: the system is the root, shared storage is served by
+        // FUSE, and an app's /storage is a folder of the /mnt holder.
+        Machine{
+            .name = "android_fuse_system_as_root",
+            .devices =
+                {{.name = "dm-5", .number = "253:5"},
+                 {.name = "dm-6", .number = "253:6"},
+                 {.name = "dm-7", .number = "253:7"},
+                 {.name = "dm-8", .number = "253:8"},
+                 {.name = "dm-40", .number = "253:40"},
+                 {.name = "loop5", .number = "7:40"},
+                 {.name = "sda10", .number = "8:10", .disk = "sda"},
+                 {.name = "sda11", .number = "8:11", .disk = "sda"},
+                 {.name = "mmcblk0p1", .number = "179:1", .disk = "mmcblk0", .mmc_type = "SD"},
+                 {.name = "sdg1", .number = "8:97", .disk = "sdg", .removable = true}},
+            .mountinfo =
+                "1 0 253:5 / / ro - ext4 /dev/block/dm-5 ro\n"
+                "2 1 0:6 / /dev rw - tmpfs tmpfs rw\n"
+                "3 2 0:14 / /dev/pts rw - devpts devpts rw\n"
+                "4 1 0:4 / /proc rw - proc proc rw\n"
+                "5 1 0:15 / /sys rw - sysfs sysfs rw\n"
+                "6 1 253:6 / /system_ext ro - ext4 /dev/block/dm-6 ro\n"
+                "7 1 253:7 / /vendor ro - erofs /dev/block/dm-7 ro\n"
+                "8 1 253:8 / /product ro - erofs /dev/block/dm-8 ro\n"
+                "9 1 0:20 / /apex rw - tmpfs tmpfs rw\n"
+                "10 9 7:40 / /apex/com.android.art@341010000 ro - ext4 /dev/block/loop5 ro\n"
+                "11 9 7:40 / /apex/com.android.art ro - ext4 /dev/block/loop5 ro\n"
+                "12 1 0:21 / /linkerconfig rw - tmpfs tmpfs rw\n"
+                "13 1 8:10 / /metadata rw - ext4 /dev/block/by-name/metadata rw\n"
+                "14 1 253:40 / /data rw - f2fs /dev/block/dm-40 rw\n"
+                "15 1 0:22 / /mnt rw - tmpfs tmpfs rw\n"
+                "16 15 8:11 / /mnt/vendor/persist rw - ext4 /dev/block/sda11 rw\n"
+                "17 15 179:1 / /mnt/media_rw/1234-ABCD rw - exfat /dev/block/vold/public:179,1 rw\n"
+                "18 15 8:97 / /mnt/media_rw/6F1E-0B21 rw - vfat /dev/block/vold/public:8,97 rw\n"
+                "19 15 0:45 / /mnt/user/0/emulated rw - fuse /dev/fuse rw\n"
+                "20 15 0:46 / /mnt/user/0/1234-ABCD rw - fuse /dev/fuse rw\n"
+                "21 15 0:47 / /mnt/user/0/6F1E-0B21 rw - fuse /dev/fuse rw\n"
+                "22 15 253:40 /media /mnt/pass_through/0/emulated rw - f2fs /dev/block/dm-40 rw\n"
+                "23 15 0:45 / /mnt/installer/0/emulated rw - fuse /dev/fuse rw\n"
+                "24 15 0:45 / /mnt/androidwritable/0/emulated rw - fuse /dev/fuse rw\n"
+                "25 1 0:22 /user/0 /storage rw - tmpfs tmpfs rw\n"
+                "26 25 0:45 / /storage/emulated rw - fuse /dev/fuse rw\n"
+                "27 25 0:46 / /storage/1234-ABCD rw - fuse /dev/fuse rw\n"
+                "28 25 0:47 / /storage/6F1E-0B21 rw - fuse /dev/fuse rw\n"
+                "29 26 253:40 /media/0/Android/data /storage/emulated/0/Android/data rw - f2fs "
+                "/dev/block/dm-40 rw\n"
+                "30 1 0:23 / /data_mirror rw - tmpfs tmpfs rw\n"
+                "31 30 253:40 /data /data_mirror/data_ce/null rw - f2fs /dev/block/dm-40 rw\n"
+                "32 1 0:24 / /debug_ramdisk rw - tmpfs tmpfs rw\n"
+                "33 1 0:25 / /second_stage_resources rw - tmpfs tmpfs rw\n",
+            .table = row('C', "<No Label>", "Fixed", "ext4", "0000:0000") +
+                     row('D', "<No Label>", "Removable", "fuse", "1234:ABCD") +
+                     row('E', "<No Label>", "Removable", "fuse", "6F1E:0B21") +
+                     row('F', "<No Label>", "Fixed", "fuse", "0000:0000")},
         // The host: the stateful partition, its encrypted part and the OEM
         // partition are the system's; the user's vault is shown where the user
         // sees it, its cache volume is not.
@@ -727,6 +833,27 @@ TEST_F(LinuxPlatform, AHungFuseMountThatNamesADiskHoldsUpNoOtherDrive) {
               testing::TABLE_HEADING + row('C', "<No Label>", "Fixed", "ext4", "0000:0000") +
                   not_ready('D', "Unknown") + not_ready('E', "Fixed") +
                   row('F', "<No Label>", "RAM Disk", "tmpfs", "0000:0000"));
+}
+
+TEST_F(LinuxPlatform, AndroidsEnvironmentTellsAPhoneItsMountsDoNot) {
+    // The system as root from a device-mapper node and no storage view: only
+    // the environment Android gives every process marks /data as its own.
+    system_.add({.name = "dm-4", .number = "253:4"});
+    system_.add({.name = "dm-9", .number = "253:9"});
+    system_.mount_table(
+        "1 0 253:4 / / ro - ext4 /dev/root ro\n"
+        "2 1 253:9 / /data rw - f2fs /dev/mapper/userdata rw\n");
+    const std::string root = row('C', "<No Label>", "Fixed", "ext4", "0000:0000");
+    for (const auto& [android_root, table] :
+         std::vector<std::pair<std::optional<std::string>, std::string>>{
+             {std::nullopt, root + row('D', "<No Label>", "Fixed", "f2fs", "0000:0000")},
+             {"", root + row('D', "<No Label>", "Fixed", "f2fs", "0000:0000")},
+             {"/system", root}}) {
+        const testing::ScopedEnvironment environment("ANDROID_ROOT", android_root);
+        const auto platform = make_mounts_platform(system_.root(), answering(system_.root()));
+        EXPECT_EQ(run_on(*platform, {"drivlet", "-nc"}), testing::TABLE_HEADING + table)
+            << android_root.value_or("(unset)");
+    }
 }
 
 TEST_F(LinuxPlatform, DeadSharesShareOneWait) {

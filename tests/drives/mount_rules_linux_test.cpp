@@ -26,6 +26,7 @@ MountEntry mounted(std::string point, std::string type, std::string source = "no
 }
 
 const DeviceFacts DISK{.kernel_name = "sda1"};
+const SystemLayout ANDROID{.android = true};
 
 class DriveKind : public ::testing::TestWithParam<KindCase> {};
 
@@ -303,6 +304,47 @@ INSTANTIATE_TEST_SUITE_P(
                  .device = DISK,
                  .layout = {.holders = {"/mnt"}},
                  .kind = drive_code::FIXED},
+        // Android's partitions and views, only on Android.
+        KindCase{.name = "android_vendor_firmware",
+                 .mount = mounted("/vendor/firmware_mnt", "vfat", "/dev/block/sde4", 8),
+                 .device = DISK,
+                 .layout = ANDROID},
+        KindCase{.name = "android_data",
+                 .mount = mounted("/data", "f2fs", "/dev/block/dm-40", 253),
+                 .device = DISK,
+                 .layout = ANDROID},
+        KindCase{.name = "android_partition_of_a_vendor",
+                 .mount = mounted("/mnt/elabel", "ext4", "/dev/block/by-name/elabel", 259),
+                 .device = DISK,
+                 .layout = ANDROID},
+        KindCase{.name = "android_card_own_mount",
+                 .mount = mounted("/mnt/media_rw/1234-ABCD", "vfat",
+                                  "/dev/block/vold/public:179,65", 179),
+                 .device = {.kernel_name = "mmcblk1p1", .mmc_type = "SD"},
+                 .layout = ANDROID},
+        KindCase{.name = "android_runtime_view",
+                 .mount = mounted("/mnt/runtime/write/emulated", "sdcardfs", "/data/media"),
+                 .layout = ANDROID},
+        KindCase{.name = "android_internal_storage",
+                 .mount = mounted("/storage/emulated", "fuse", "/dev/fuse"),
+                 .layout = ANDROID,
+                 .kind = drive_code::FIXED},
+        KindCase{.name = "android_card_view",
+                 .mount = mounted("/storage/1234-ABCD", "sdcardfs", "/mnt/media_rw/1234-ABCD"),
+                 .layout = ANDROID,
+                 .kind = drive_code::REMOVABLE},
+        KindCase{.name = "android_usb_drive_mounted_by_hand",
+                 .mount = mounted("/mnt/usb", "vfat", "/dev/block/vold/public:8,1", 8),
+                 .device = {.kernel_name = "sda1", .removable = true},
+                 .layout = ANDROID,
+                 .kind = drive_code::REMOVABLE},
+        KindCase{.name = "data_elsewhere",
+                 .mount = mounted("/data", "xfs", "/dev/sdb1", 8),
+                 .device = DISK,
+                 .kind = drive_code::FIXED},
+        KindCase{.name = "storage_view_elsewhere",
+                 .mount = mounted("/storage/emulated", "fuse", "/dev/fuse"),
+                 .kind = drive_code::UNKNOWN},
         // The root is never removable; what it is otherwise stays.
         KindCase{.name = "root_on_usb_stick",
                  .mount = mounted("/", "ext4", "/dev/sdb2", 8),
@@ -354,10 +396,11 @@ INSTANTIATE_TEST_SUITE_P(
                  .kind = drive_code::REMOTE}),
     testing::RowName());
 
-// A mount table and the layout read from it.
+// A mount table, what the environment says, and the layout read from them.
 struct LayoutCase {
     const char* name;
     std::vector<MountEntry> mounts;
+    bool android_environment = false;
     SystemLayout layout;
 };
 
@@ -365,7 +408,7 @@ class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, IsReadFromTheWholeTable) {
     const LayoutCase& row = GetParam();
-    EXPECT_EQ(read_layout(row.mounts), row.layout);
+    EXPECT_EQ(read_layout(row.mounts, row.android_environment), row.layout);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -375,6 +418,24 @@ INSTANTIATE_TEST_SUITE_P(
                    .mounts = {mounted("/", "ext4", "/dev/sda1", 8), mounted("/proc", "proc"),
                               mounted("/dev/pts", "devpts"),
                               mounted("/media/usb", "vfat", "/dev/sdb1", 8)}},
+        LayoutCase{.name = "android_by_its_storage_view",
+                   .mounts = {mounted("/", "rootfs", "rootfs"),
+                              mounted("/storage/emulated", "sdcardfs", "/data/media")},
+                   .layout = ANDROID},
+        LayoutCase{.name = "android_by_its_system_as_root",
+                   .mounts = {mounted("/", "erofs", "/dev/block/dm-5", 253)},
+                   .layout = ANDROID},
+        LayoutCase{.name = "android_by_its_vendor_image",
+                   .mounts = {mounted("/", "rootfs", "rootfs"),
+                              mounted("/vendor", "ext4", "/dev/block/dm-1", 253)},
+                   .layout = ANDROID},
+        LayoutCase{.name = "android_by_its_environment",
+                   .mounts = {mounted("/", "ext4", "/dev/root", 253)},
+                   .android_environment = true,
+                   .layout = ANDROID},
+        LayoutCase{.name = "a_partition_elsewhere_says_nothing",
+                   .mounts = {mounted("/", "ext4", "/dev/root", 253),
+                              mounted("/data", "f2fs", "/dev/block/dm-2", 253)}},
         LayoutCase{
             .name = "chroot_roots_by_their_kernel_file_systems",
             .mounts = {mounted("/", "ext4", "/dev/sda1", 8), mounted("/proc", "proc"),
@@ -413,7 +474,7 @@ LetteredMounts at_letters(const std::vector<MountEntry>& mounts,
 
 LetteredMounts letters_of(const std::vector<MountEntry>& mounts,
                           const std::vector<std::size_t>& single_files = {}) {
-    const SystemLayout layout = read_layout(mounts);
+    const SystemLayout layout = read_layout(mounts, false);
     const FileSystems file_systems = group_file_systems(mounts, layout);
     std::vector<bool> single_file(mounts.size());
     for (const std::size_t mount : single_files) {
@@ -534,7 +595,7 @@ TEST(FileSystems, BoundSingleFilesAreDroppedAfterTheirChecks) {
         mounts[i].own_root = false;
     }
     mounts[0].minor = 1;
-    const SystemLayout layout = read_layout(mounts);
+    const SystemLayout layout = read_layout(mounts, false);
     const FileSystems file_systems = group_file_systems(mounts, layout);
     std::vector<DeviceFacts> devices(file_systems.size());
     for (std::size_t k = 0; k < file_systems.size(); ++k) {

@@ -208,6 +208,36 @@ TEST_F(ChrootedRun, ALaptopsDrivesWithAHostileLabel) {
                            "E:\\    <No Label>           Network    nfs4       0000:0000 \n");
 }
 
+// What a terminal app on a phone sees: the root in memory, the system's
+// partitions, and the internal storage and the card through their views.
+// Phones keep no udev records; the card's volume number is its folder's name.
+TEST_F(ChrootedRun, APhoneShowsItsStorageAndCardNotItsPartitions) {
+    system_.add({.name = "dm-2", .number = "253:2"});
+    system_.add({.name = "mmcblk0p20", .number = "179:20", .disk = "mmcblk0", .mmc_type = "MMC"});
+    system_.add({.name = "mmcblk1p1", .number = "179:65", .disk = "mmcblk1", .mmc_type = "SD"});
+    system_.mount_table(
+        "1 0 0:1 / / ro - rootfs rootfs ro\n"
+        "2 1 0:4 / /proc rw - proc proc rw\n"
+        "3 1 253:0 / /system ro - ext4 /dev/block/dm-0 ro\n"
+        "4 1 253:1 / /vendor ro - ext4 /dev/block/dm-1 ro\n"
+        "5 1 179:20 / /cache rw - ext4 /dev/block/bootdevice/by-name/cache rw\n"
+        "6 1 253:2 / /data rw - f2fs /dev/block/dm-2 rw\n"
+        "7 1 0:16 / /mnt rw - tmpfs tmpfs rw\n"
+        "8 7 179:65 / /mnt/media_rw/3533-3632 rw - vfat /dev/block/vold/public:179,65 rw\n"
+        "9 7 0:31 / /mnt/runtime/write/3533-3632 rw - sdcardfs /mnt/media_rw/3533-3632 rw\n"
+        "10 7 0:30 / /mnt/runtime/write/emulated rw - sdcardfs /data/media rw\n"
+        "11 1 0:17 / /storage rw - tmpfs tmpfs rw\n"
+        "12 11 0:30 / /storage/emulated rw - sdcardfs /data/media rw\n"
+        "13 11 0:31 / /storage/3533-3632 rw - sdcardfs /mnt/media_rw/3533-3632 rw\n");
+    const ChildResult run = drivlet_in_root({"-nc"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    <No Label>           Fixed      rootfs     0000:0000 \n"
+                           "D:\\    <No Label>           Removable  sdcardfs   3533:3632 \n"
+                           "E:\\    <No Label>           Fixed      sdcardfs   0000:0000 \n");
+}
+
 TEST_F(ChrootedRun, WithoutAMountTableTheRootStillStands) {
     const ChildResult run = drivlet_in_root({"-nc"});
     EXPECT_EQ(run.status, 0);
