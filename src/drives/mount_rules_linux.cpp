@@ -10,26 +10,40 @@
 namespace drivlet {
 namespace {
 
+// Asked of every mount against every place, so always inlined into the loops
+// over the tables, and the first letter tells most places apart before any
+// comparison of the rest.
+[[gnu::always_inline]] inline bool at_or_under(std::string_view path, std::string_view folder) {
+    if (path.size() < folder.size() || (folder.size() > 1 && path[1] != folder[1])) {
+        return false;
+    }
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
 // Places whose mounts belong to the system, matched at or under the mount
 // point (never against the folder a bind mount shows).
-constexpr std::array<std::string_view, 21> SYSTEM_PLACES = {
-    "/proc",                    // the kernel's process interface
-    "/sys",                     // the kernel's device interface
-    "/dev",                     // device nodes and their helper file systems
-    "/run",                     // runtime state (but for removable media, below)
-    "/var/run",                 // the same, by its older name
-    "/boot",                    // boot partitions, which Windows gives no letter
-    "/efi",                     // the EFI system partition's other usual place
-    "/var/lib/docker",          // Docker's layers and volumes
-    "/var/lib/containers",      // Podman's and CRI-O's storage
-    "/var/lib/containerd",      // containerd's snapshots
-    "/var/lib/kubelet",         // a Kubernetes node's pod volumes
-    "/var/lib/lxd",             // LXD's storage pools
-    "/var/lib/snapd",           // snap packages' images
-    "/var/snap",                // snap packages' own data mounts
-    "/mnt/wsl",                 // WSL's shared state between distributions
-    "/mnt/wslg",                // WSLg's graphics sockets and documents
-    "/usr/lib/wsl",             // WSL's drivers and libraries
+constexpr std::array<std::string_view, 17> SYSTEM_PLACES = {
+    "/proc",                // the kernel's process interface
+    "/sys",                 // the kernel's device interface
+    "/dev",                 // device nodes and their helper file systems
+    "/run",                 // runtime state (but for removable media, below)
+    "/var/run",             // the same, by its older name
+    "/boot",                // boot partitions, which Windows gives no letter
+    "/efi",                 // the EFI system partition's other usual place
+    "/var/lib/docker",      // Docker's layers and volumes
+    "/var/lib/containers",  // Podman's and CRI-O's storage
+    "/var/lib/containerd",  // containerd's snapshots
+    "/var/lib/kubelet",     // a Kubernetes node's pod volumes
+    "/var/lib/lxd",         // LXD's storage pools
+    "/var/lib/snapd",       // snap packages' images
+    "/var/snap",            // snap packages' own data mounts
+    "/mnt/wsl",             // WSL's shared state between distributions
+    "/mnt/wslg",            // WSLg's graphics sockets and documents
+    "/usr/lib/wsl",         // WSL's drivers and libraries
+};
+
+// Configuration and the system's own images, matched the same way.
+constexpr std::array<std::string_view, 4> SYSTEM_STORES = {
     "/etc",                     // configuration: a cluster's store, bound files
     "/sysroot",                 // the physical root of ostree and composefs systems
     "/mnt/stateful_partition",  // ChromeOS's writable partition, and all it holds
@@ -46,74 +60,6 @@ constexpr std::array<std::string_view, 1> SYSTEM_PATTERNS = {
 constexpr std::array<std::string_view, 1> PRIVATE_VIEWS = {
     "/home/.shadow",  // ChromeOS: each vault at <hash>/mount, seen at /home/chronos/user
 };
-
-// A root's own system folders, which a chroot's or container's root has
-// wherever it is.
-constexpr std::array<std::string_view, 7> ROOT_SYSTEM_FOLDERS = {
-    "/proc",        // processes
-    "/sys",         // devices
-    "/dev",         // device nodes
-    "/dev/pts",     // pseudo-terminals
-    "/dev/shm",     // shared memory
-    "/dev/mqueue",  // message queues
-    "/run",         // runtime state
-};
-
-// RAM disks the system makes only to hang other mounts on: no drive while
-// they hold one.
-constexpr std::array<std::string_view, 5> MOUNT_HOLDERS = {
-    "/media",      // removable media and bridges, on ChromeOS
-    "/mnt",        // Android's mount folders
-    "/storage",    // Android's storage views
-    "/run/media",  // desktops' removable media
-    "/host_mnt",   // Docker Desktop's VM: the host's shared folders
-};
-
-// Android's system partitions and runtime views, at or under these.
-constexpr std::array<std::string_view, 26> ANDROID_PLACES = {
-    "/system",                  // the system image
-    "/system_ext",              // the system's extensions
-    "/vendor",                  // the vendor's image, with its firmware and DSP mounts
-    "/vendor_dlkm",             // the vendor's kernel modules
-    "/product",                 // the product image
-    "/odm",                     // the device maker's image
-    "/odm_dlkm",                // the device maker's kernel modules
-    "/oem",                     // the OEM image
-    "/apex",                    // updatable system modules
-    "/linkerconfig",            // the dynamic linker's configuration
-    "/metadata",                // encryption and update metadata
-    "/cache",                   // the recovery cache
-    "/custom",                  // a vendor's customisation partition
-    "/persist",                 // calibration and keys kept across resets
-    "/second_stage_resources",  // the second boot stage's files
-    "/debug_ramdisk",           // debug builds' boot files
-    "/postinstall",             // an update's install step
-    "/data_mirror",             // apps' data, mirrored per volume
-    "/mnt/vendor",              // the vendor's persist partition and its kin
-    "/mnt/runtime",             // storage views per access right (sdcardfs)
-    "/mnt/user",                // storage views per user (FUSE)
-    "/mnt/pass_through",        // storage without the FUSE layer
-    "/mnt/installer",           // the installer's storage view
-    "/mnt/androidwritable",     // the writable view of apps' storage folders
-    "/mnt/scratch",             // the overlay scratch of debug builds
-    "/mnt/media_rw",            // cards' and USB drives' own mounts, shown at their views
-};
-
-// The user data partition itself: the user's files in it are seen through
-// the internal storage's view.
-constexpr std::string_view ANDROID_DATA = "/data";
-// The phone's own partitions are block devices here; cards and USB drives
-// are the volume daemon's public volumes.
-constexpr std::string_view ANDROID_BLOCK_DEVICES = "/dev/block/";
-constexpr std::string_view ANDROID_PUBLIC_VOLUMES = "/dev/block/vold/public:";
-// The internal storage, and the folder that holds each card's and USB
-// drive's view, named by its volume's UUID.
-constexpr std::string_view ANDROID_INTERNAL_STORAGE = "/storage/emulated";
-constexpr std::string_view ANDROID_STORAGE = "/storage/";
-// A user's link to their own storage, no volume.
-constexpr std::string_view ANDROID_OWN_STORAGE = "self";
-// A mount of Android's root or vendor image is from one of its partitions.
-constexpr std::array<std::string_view, 2> ANDROID_IMAGES = {"/", "/vendor"};
 
 // Desktops mount removable media here; they are drives.
 constexpr std::string_view REMOVABLE_MEDIA = "/run/media/";
@@ -291,10 +237,6 @@ bool device_named(const DeviceFacts& device, std::string_view prefix) {
     return device.kernel_name.starts_with(prefix);
 }
 
-bool is_ram_file_system(std::string_view file_system) {
-    return file_system == "tmpfs" || file_system == "ramfs";
-}
-
 // The name of a path's last folder.
 std::string_view last_name(std::string_view path) {
     return path.substr(path.rfind('/') + 1);
@@ -303,6 +245,9 @@ std::string_view last_name(std::string_view path) {
 // A path matched folder by folder against a pattern, "*" standing for any
 // one folder's name: at the pattern's place or under it.
 bool matches_at_or_under(std::string_view path, std::string_view pattern) {
+    if (!path.starts_with(pattern.substr(0, pattern.find('*')))) {
+        return false;
+    }
     while (!pattern.empty()) {
         if (!path.starts_with('/') || !pattern.starts_with('/')) {
             return false;
@@ -320,74 +265,39 @@ bool matches_at_or_under(std::string_view path, std::string_view pattern) {
     return path.empty() || path.starts_with('/');
 }
 
-// Android shows itself by its internal storage's view, or by its root or
-// vendor image mounted from one of its own partitions.
-bool shows_android(const MountEntry& mount) {
-    return mount.mount_point == ANDROID_INTERNAL_STORAGE ||
-           (is_one_of(std::string_view(mount.mount_point), ANDROID_IMAGES) &&
-            mount.source.starts_with(ANDROID_BLOCK_DEVICES));
+// Configuration and image stores, hidden folders (/mnt/.psplash: no place
+// for a user's drive) and the places of the system's patterns.
+bool is_store_or_hidden_place(std::string_view point) {
+    return std::any_of(SYSTEM_STORES.begin(), SYSTEM_STORES.end(),
+                       [point](std::string_view store) { return at_or_under(point, store); }) ||
+           last_name(point).starts_with('.') ||
+           std::any_of(
+               SYSTEM_PATTERNS.begin(), SYSTEM_PATTERNS.end(),
+               [point](std::string_view pattern) { return matches_at_or_under(point, pattern); });
 }
 
-// The root whose system folder a kernel file system is mounted at (/srv/c
-// for proc at /srv/c/proc); nothing for the system's own, at "/".
-std::optional<std::string_view> chroot_root_of(const MountEntry& mount) {
+// The system's places, its machinery's file systems and sources.
+bool is_system_mount(const MountEntry& mount) {
     const std::string_view point = mount.mount_point;
-    for (const std::string_view folder : ROOT_SYSTEM_FOLDERS) {
-        if (point.size() > folder.size() && point.ends_with(folder) &&
-            is_one_of(std::string_view(mount.file_system), MACHINERY_FILE_SYSTEMS)) {
-            return point.substr(0, point.size() - folder.size());
-        }
+    const bool system_place =
+        std::any_of(SYSTEM_PLACES.begin(), SYSTEM_PLACES.end(),
+                    [point](std::string_view place) { return at_or_under(point, place); });
+    if (system_place && !point.starts_with(REMOVABLE_MEDIA)) {
+        return true;
     }
-    return std::nullopt;
+    const std::string_view file_system = mount.file_system;
+    return std::any_of(SYSTEM_PATH_PARTS.begin(), SYSTEM_PATH_PARTS.end(),
+                       [point](std::string_view part) {
+                           return point.find(part) != std::string_view::npos;
+                       }) ||
+           is_one_of(file_system, MACHINERY_FILE_SYSTEMS) || point.starts_with(APPIMAGE_PLACE) ||
+           (file_system.starts_with("fuse.") && file_system.ends_with(APPIMAGE_TYPE_END)) ||
+           mount.source.starts_with(DOCKER_THIN_VOLUMES);
 }
 
-// At or under a system folder of a chroot's or container's root.
-bool is_in_chroot_system_folder(std::string_view point, const SystemLayout& layout) {
-    if (layout.chroot_roots.empty()) {
-        return false;
-    }
-    for (std::size_t slash = point.find('/', 1); slash != std::string_view::npos;
-         slash = point.find('/', slash + 1)) {
-        const std::string_view below = point.substr(slash);
-        const bool system_folder =
-            std::any_of(ROOT_SYSTEM_FOLDERS.begin(), ROOT_SYSTEM_FOLDERS.end(),
-                        [below](std::string_view folder) { return is_at_or_under(below, folder); });
-        if (system_folder &&
-            std::binary_search(layout.chroot_roots.begin(), layout.chroot_roots.end(),
-                               point.substr(0, slash))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A known mount holder that holds other mounts.
-bool is_holding(const MountEntry& mount, const SystemLayout& layout) {
-    return is_ram_file_system(mount.file_system) &&
-           std::find(layout.holders.begin(), layout.holders.end(), mount.mount_point) !=
-               layout.holders.end();
-}
-
-// Android's own partitions and views: its places, /data itself, and every
-// other partition of the phone's own storage (a vendor's /mnt/elabel, /efs).
-bool is_android_machinery(const MountEntry& mount) {
-    const std::string_view point = mount.mount_point;
-    return point == ANDROID_DATA ||
-           std::any_of(ANDROID_PLACES.begin(), ANDROID_PLACES.end(),
-                       [point](std::string_view place) { return is_at_or_under(point, place); }) ||
-           (mount.has_device_number() && mount.source.starts_with(ANDROID_BLOCK_DEVICES) &&
-            !mount.source.starts_with(ANDROID_PUBLIC_VOLUMES));
-}
-
-// A card's or USB drive's view on Android: /storage/<its volume's UUID>.
-bool is_android_card(const MountEntry& mount, const SystemLayout& layout) {
-    const std::string_view point = mount.mount_point;
-    if (!layout.android || !point.starts_with(ANDROID_STORAGE)) {
-        return false;
-    }
-    const std::string_view name = point.substr(ANDROID_STORAGE.size());
-    return !name.empty() && name.find('/') == std::string_view::npos &&
-           point != ANDROID_INTERNAL_STORAGE && name != ANDROID_OWN_STORAGE;
+bool is_in_private_view(std::string_view point) {
+    return std::any_of(PRIVATE_VIEWS.begin(), PRIVATE_VIEWS.end(),
+                       [point](std::string_view view) { return at_or_under(point, view); });
 }
 
 std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device,
@@ -410,11 +320,21 @@ std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device
         return drive_code::REMOVABLE;
     }
     if (mount.is_root() || is_on_block_device(mount, device) ||
-        (layout.android && mount.mount_point == ANDROID_INTERNAL_STORAGE) ||
-        is_one_of(file_system, DISK_FILE_SYSTEMS) || is_one_of(file_system, STACKED_FILE_SYSTEMS)) {
+        is_android_internal_storage(mount, layout) || is_one_of(file_system, DISK_FILE_SYSTEMS) ||
+        is_one_of(file_system, STACKED_FILE_SYSTEMS)) {
         return drive_code::FIXED;
     }
     return drive_code::UNKNOWN;
+}
+
+// The kind of a mount whose place is open to be a drive: nothing for the EFI
+// system partition, away from the root.
+std::optional<std::uint32_t> open_drive_kind(const MountEntry& mount, const DeviceFacts& device,
+                                             const SystemLayout& layout) {
+    if (!mount.is_root() && is_efi_system_partition(device)) {
+        return std::nullopt;
+    }
+    return drive_type_code(mount, device, layout);
 }
 
 // Mounts hidden by a later mount on the same mount point are gone.
@@ -492,7 +412,7 @@ int letter_rank(std::uint32_t type) {
 }  // namespace
 
 bool is_at_or_under(std::string_view path, std::string_view folder) {
-    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+    return at_or_under(path, folder);
 }
 
 bool is_on_block_device(const MountEntry& mount, const DeviceFacts& device) {
@@ -500,58 +420,8 @@ bool is_on_block_device(const MountEntry& mount, const DeviceFacts& device) {
 }
 
 bool is_machinery_by_name(const MountEntry& mount) {
-    const std::string_view point = mount.mount_point;
-    if (mount.is_root()) {
-        return false;
-    }
-    const bool system_place =
-        std::any_of(SYSTEM_PLACES.begin(), SYSTEM_PLACES.end(),
-                    [point](std::string_view place) { return is_at_or_under(point, place); });
-    if (system_place && !point.starts_with(REMOVABLE_MEDIA)) {
-        return true;
-    }
-    const std::string_view file_system = mount.file_system;
-    return std::any_of(SYSTEM_PATH_PARTS.begin(), SYSTEM_PATH_PARTS.end(),
-                       [point](std::string_view part) {
-                           return point.find(part) != std::string_view::npos;
-                       }) ||
-           is_one_of(file_system, MACHINERY_FILE_SYSTEMS) || point.starts_with(APPIMAGE_PLACE) ||
-           (file_system.starts_with("fuse.") && file_system.ends_with(APPIMAGE_TYPE_END)) ||
-           mount.source.starts_with(DOCKER_THIN_VOLUMES) ||
-           // A hidden folder is no place for a user's drive (/mnt/.psplash).
-           last_name(point).starts_with('.') ||
-           std::any_of(
-               SYSTEM_PATTERNS.begin(), SYSTEM_PATTERNS.end(),
-               [point](std::string_view pattern) { return matches_at_or_under(point, pattern); });
-}
-
-SystemLayout read_layout(const std::vector<MountEntry>& mounts, bool android_environment) {
-    SystemLayout layout{.android = android_environment};
-    std::vector<std::string_view> holders;
-    for (const MountEntry& mount : mounts) {
-        layout.android = layout.android || shows_android(mount);
-        if (const auto root = chroot_root_of(mount)) {
-            layout.chroot_roots.emplace_back(*root);
-        }
-        if (is_ram_file_system(mount.file_system) &&
-            is_one_of(std::string_view(mount.mount_point), MOUNT_HOLDERS)) {
-            holders.push_back(mount.mount_point);
-        }
-    }
-    std::sort(layout.chroot_roots.begin(), layout.chroot_roots.end());
-    layout.chroot_roots.erase(std::unique(layout.chroot_roots.begin(), layout.chroot_roots.end()),
-                              layout.chroot_roots.end());
-    std::sort(holders.begin(), holders.end());
-    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
-    for (const std::string_view holder : holders) {
-        if (std::any_of(mounts.begin(), mounts.end(), [holder](const MountEntry& mount) {
-                return mount.mount_point.size() > holder.size() &&
-                       is_at_or_under(mount.mount_point, holder);
-            })) {
-            layout.holders.emplace_back(holder);
-        }
-    }
-    return layout;
+    return !mount.is_root() &&
+           (is_system_mount(mount) || is_store_or_hidden_place(mount.mount_point));
 }
 
 Place place_of(const MountEntry& mount, const SystemLayout& layout) {
@@ -559,15 +429,10 @@ Place place_of(const MountEntry& mount, const SystemLayout& layout) {
     if (mount.is_root()) {
         return Place::OPEN;
     }
-    if (is_machinery_by_name(mount) || is_in_chroot_system_folder(point, layout) ||
-        is_holding(mount, layout) || (layout.android && is_android_machinery(mount))) {
+    if (is_machinery_by_name(mount) || is_machinery_of_layout(mount, layout)) {
         return Place::MACHINERY;
     }
-    if (std::any_of(PRIVATE_VIEWS.begin(), PRIVATE_VIEWS.end(),
-                    [point](std::string_view view) { return is_at_or_under(point, view); })) {
-        return Place::PRIVATE_VIEW;
-    }
-    return Place::OPEN;
+    return is_in_private_view(point) ? Place::PRIVATE_VIEW : Place::OPEN;
 }
 
 bool names_device_by_source(const MountEntry& mount) {
@@ -588,11 +453,10 @@ bool is_efi_system_partition(const DeviceFacts& device) {
 
 std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFacts& device,
                                         const SystemLayout& layout) {
-    if (!mount.is_root() &&
-        (place_of(mount, layout) != Place::OPEN || is_efi_system_partition(device))) {
+    if (!mount.is_root() && place_of(mount, layout) != Place::OPEN) {
         return std::nullopt;
     }
-    return drive_type_code(mount, device, layout);
+    return open_drive_kind(mount, device, layout);
 }
 
 bool needs_folder_check(const MountEntry& mount, const DeviceFacts& device) {
@@ -619,16 +483,15 @@ std::span<const std::size_t> FileSystems::of(std::size_t file_system) const {
 
 FileSystems group_file_systems(const std::vector<MountEntry>& mounts, const SystemLayout& layout) {
     const std::vector<bool> visible = visible_mounts(mounts);
-    std::vector<Place> places(mounts.size(), Place::MACHINERY);
     std::vector<MountOrder> order;
     order.reserve(mounts.size());
     for (std::size_t i = 0; i < mounts.size(); ++i) {
         if (visible[i]) {
-            places[i] = place_of(mounts[i], layout);
             order.push_back(order_of(mounts[i], i));
             // A private view of its own root counts as one more bound folder.
             order.back().bound_folder =
-                order.back().bound_folder || places[i] == Place::PRIVATE_VIEW;
+                order.back().bound_folder || (is_in_private_view(mounts[i].mount_point) &&
+                                              place_of(mounts[i], layout) == Place::PRIVATE_VIEW);
         }
     }
     std::sort(order.begin(), order.end(), [](const MountOrder& a, const MountOrder& b) {
@@ -651,7 +514,7 @@ FileSystems group_file_systems(const std::vector<MountEntry>& mounts, const Syst
             if (has_own_root && order[k].bound_folder) {
                 break;
             }
-            if (places[order[k].index] == Place::OPEN) {
+            if (place_of(mounts[order[k].index], layout) == Place::OPEN) {
                 file_systems.mounts.push_back(order[k].index);
             }
         }
@@ -670,8 +533,9 @@ std::optional<Representative> representative(const std::vector<MountEntry>& moun
     if (candidates.empty()) {
         return std::nullopt;
     }
-    // The EFI system partition is hidden wherever it is bound.
-    const auto kind = drive_kind(mounts[candidates.front()], device, layout);
+    // The EFI system partition is hidden wherever it is bound. The place of
+    // every candidate is open already.
+    const auto kind = open_drive_kind(mounts[candidates.front()], device, layout);
     if (!kind) {
         return std::nullopt;
     }

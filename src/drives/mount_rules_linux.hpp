@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "drives/device_facts_linux.hpp"
 #include "drives/mount_table_linux.hpp"
+#include "drives/system_layout_linux.hpp"
 
 namespace drivlet {
 
@@ -27,27 +27,6 @@ bool is_at_or_under(std::string_view path, std::string_view folder);
 // The machinery that a mount's place, file system or source shows, without
 // asking anything of its device or of the other mounts.
 bool is_machinery_by_name(const MountEntry& mount);
-
-// What the whole mount table says of the system, read once before any mount
-// is judged.
-struct SystemLayout {
-    // Android, known by its own mounts or by the environment it gives every
-    // process.
-    bool android = false;
-    // Folders other than "/" with a kernel file system at one of their system
-    // folders (proc at /srv/c/proc): the roots of chroots and containers,
-    // sorted.
-    std::vector<std::string> chroot_roots;
-    // The system's known mount holders (RAM disks at /mnt, /media and the
-    // like) that hold other mounts.
-    std::vector<std::string> holders;
-
-    bool operator==(const SystemLayout&) const = default;
-};
-
-// The layout of a mount table; android_environment when the environment says
-// the system is Android.
-SystemLayout read_layout(const std::vector<MountEntry>& mounts, bool android_environment);
 
 // Where a mount stands: open to be a drive, the system's machinery, or a
 // private view of a user's volume, which is shown where it is bound instead.
