@@ -296,8 +296,12 @@ bool is_system_mount(const MountEntry& mount) {
 }
 
 bool is_in_private_view(std::string_view point) {
-    return std::any_of(PRIVATE_VIEWS.begin(), PRIVATE_VIEWS.end(),
-                       [point](std::string_view view) { return at_or_under(point, view); });
+    for (const std::string_view view : PRIVATE_VIEWS) {
+        if (at_or_under(point, view)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device,
@@ -429,7 +433,8 @@ Place place_of(const MountEntry& mount, const SystemLayout& layout) {
     if (mount.is_root()) {
         return Place::OPEN;
     }
-    if (is_machinery_by_name(mount) || is_machinery_of_layout(mount, layout)) {
+    if (is_machinery_by_name(mount) ||
+        (!layout.is_plain() && is_machinery_of_layout(mount, layout))) {
         return Place::MACHINERY;
     }
     return is_in_private_view(point) ? Place::PRIVATE_VIEW : Place::OPEN;

@@ -23,15 +23,6 @@ constexpr std::array<std::string_view, 7> ROOT_SYSTEM_FOLDERS = {
     "/run",         // runtime state
 };
 
-// Their last folders' names, to pass over most mounts at a glance.
-constexpr std::array<std::string_view, ROOT_SYSTEM_FOLDERS.size()> ROOT_SYSTEM_FOLDER_NAMES = [] {
-    std::array<std::string_view, ROOT_SYSTEM_FOLDERS.size()> names;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        names[i] = ROOT_SYSTEM_FOLDERS[i].substr(ROOT_SYSTEM_FOLDERS[i].rfind('/') + 1);
-    }
-    return names;
-}();
-
 // The kernel's file systems that a root's system folders hold: one of them
 // there marks the folder above as a root.
 constexpr std::array<std::string_view, 7> ROOT_KERNEL_FILE_SYSTEMS = {
@@ -121,15 +112,9 @@ bool shows_android(const MountEntry& mount) {
 // for proc at /srv/c/proc); nothing for the system's own, at "/".
 std::optional<std::string_view> chroot_root_of(const MountEntry& mount) {
     const std::string_view point = mount.mount_point;
-    // Asked of every mount: most end in a letter no system folder ends in.
-    if (std::none_of(ROOT_SYSTEM_FOLDERS.begin(), ROOT_SYSTEM_FOLDERS.end(),
-                     [&point](std::string_view folder) { return folder.back() == point.back(); })) {
-        return std::nullopt;
-    }
-    const std::string_view name = point.substr(point.rfind('/') + 1);
-    for (std::size_t i = 0; i < ROOT_SYSTEM_FOLDERS.size(); ++i) {
-        const std::string_view folder = ROOT_SYSTEM_FOLDERS[i];
-        if (name == ROOT_SYSTEM_FOLDER_NAMES[i] && point.size() > folder.size() &&
+    for (const std::string_view folder : ROOT_SYSTEM_FOLDERS) {
+        // Asked of every mount: the last letter spares most a comparison.
+        if (folder.back() == point.back() && point.size() > folder.size() &&
             point.ends_with(folder) &&
             is_one_of(std::string_view(mount.file_system), ROOT_KERNEL_FILE_SYSTEMS)) {
             return point.substr(0, point.size() - folder.size());
@@ -182,6 +167,11 @@ SystemLayout read_layout(const std::vector<MountEntry>& mounts, bool android_env
     SystemLayout layout{.android = android_environment};
     std::vector<std::string_view> holders;
     for (const MountEntry& mount : mounts) {
+        // The kernel's own interfaces hold many mounts and say nothing here.
+        const std::string_view point = mount.mount_point;
+        if (point.starts_with("/sys/") || point.starts_with("/proc/")) {
+            continue;
+        }
         layout.android = layout.android || shows_android(mount);
         if (const auto root = chroot_root_of(mount)) {
             layout.chroot_roots.emplace_back(*root);

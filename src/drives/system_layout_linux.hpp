@@ -22,6 +22,9 @@ struct SystemLayout {
     // like) that hold other mounts.
     std::vector<std::string> holders;
 
+    // Nothing that the layout's own rules act on: the common machine.
+    bool is_plain() const { return !android && chroot_roots.empty() && holders.empty(); }
+
     bool operator==(const SystemLayout&) const = default;
 };
 
