@@ -114,7 +114,7 @@ std::optional<std::string_view> chroot_root_of(const MountEntry& mount) {
     const std::string_view point = mount.mount_point;
     for (const std::string_view folder : ROOT_SYSTEM_FOLDERS) {
         // Asked of every mount: the last letter spares most a comparison.
-        if (folder.back() == point.back() && point.size() > folder.size() &&
+        if (point.size() > folder.size() && folder.back() == point.back() &&
             point.ends_with(folder) &&
             is_one_of(std::string_view(mount.file_system), ROOT_KERNEL_FILE_SYSTEMS)) {
             return point.substr(0, point.size() - folder.size());
