@@ -46,7 +46,7 @@ constexpr std::array<std::string_view, 5> MOUNT_HOLDERS = {
 };
 
 // Android's system partitions and runtime views, at or under these.
-constexpr std::array<std::string_view, 26> ANDROID_PLACES = {
+constexpr std::array<std::string_view, 27> ANDROID_PLACES = {
     "/system",                  // the system image
     "/system_ext",              // the system's extensions
     "/vendor",                  // the vendor's image, with its firmware and DSP mounts
@@ -73,6 +73,7 @@ constexpr std::array<std::string_view, 26> ANDROID_PLACES = {
     "/mnt/androidwritable",     // the writable view of apps' storage folders
     "/mnt/scratch",             // the overlay scratch of debug builds
     "/mnt/media_rw",            // cards' and USB drives' own mounts, shown at their views
+    "/storage/self",            // a user's link to their own storage, no volume
 };
 
 // The user data partition itself: the user's files in it are seen through
@@ -86,8 +87,6 @@ constexpr std::string_view ANDROID_PUBLIC_VOLUMES = "/dev/block/vold/public:";
 // drive's view, named by its volume's UUID.
 constexpr std::string_view ANDROID_INTERNAL_STORAGE = "/storage/emulated";
 constexpr std::string_view ANDROID_STORAGE = "/storage/";
-// A user's link to their own storage, no volume.
-constexpr std::string_view ANDROID_OWN_STORAGE = "self";
 // A mount of Android's root or vendor image is from one of its partitions.
 constexpr std::array<std::string_view, 2> ANDROID_IMAGES = {"/", "/vendor"};
 
@@ -213,7 +212,7 @@ bool is_android_card(const MountEntry& mount, const SystemLayout& layout) {
     }
     const std::string_view name = point.substr(ANDROID_STORAGE.size());
     return !name.empty() && name.find('/') == std::string_view::npos &&
-           point != ANDROID_INTERNAL_STORAGE && name != ANDROID_OWN_STORAGE;
+           point != ANDROID_INTERNAL_STORAGE;
 }
 
 }  // namespace drivlet

@@ -39,7 +39,8 @@ bool is_machinery_of_layout(const MountEntry& mount, const SystemLayout& layout)
 // Android's internal storage, where the user sees it.
 bool is_android_internal_storage(const MountEntry& mount, const SystemLayout& layout);
 
-// A card's or USB drive's view on Android: /storage/<its volume's UUID>.
+// A card's or USB drive's view on Android, /storage/<its volume's UUID>, of
+// the mounts whose place is open (the user's own link there is machinery).
 bool is_android_card(const MountEntry& mount, const SystemLayout& layout);
 
 }  // namespace drivlet
