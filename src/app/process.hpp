@@ -21,8 +21,8 @@ bool prepare_terminal_for_colour();
 // quotas) report a lost write only then.
 std::optional<std::string> end_process();
 
-// Ends the process with the run's status. A helper thread may still be stuck
-// in a call to a dead file system: the process then ends at once, without
+// Ends the process with the run's status. Where a helper thread may still be
+// stuck in a call to a dead file system, the process ends at once, without
 // exit handlers that would wait for every thread or run destructors under it.
 [[noreturn]] void exit_process(int status);
 

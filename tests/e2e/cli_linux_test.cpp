@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include <chrono>
 #include <filesystem>
 
 #include "e2e/child_process.hpp"
@@ -152,6 +153,62 @@ TEST(Cli, AHungFileSystemIsNotReadyAndTouchedOnlyWithinTheBound) {
         << run.out;
 }
 
+TEST(Cli, AServerThatAnswersLateHoldsUpNeitherTheRunNorItsReader) {
+    // The server reads the statfs request and answers 30 s later: whatever
+    // asked it is stuck in the kernel until then, and cannot be killed.
+    const ScratchFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        run_command(built(joined({FUSE_STUB_PROGRAM, "slow", folder.path(), "server:/export", "--"},
+                                 built({BINARY, "-nc"}))));
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<Not Ready>          Network    <Unknown>  <Unknown> \n"),
+              std::string::npos)
+        << run.out;
+    // The process and the pipe it wrote end together, within the budget.
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+TEST(Cli, WithoutAProcessToBeHadAVolumeThatMayHangIsNotReady) {
+    if (!EMULATOR.empty()) {
+        GTEST_SKIP() << "the emulator needs threads and processes of its own";
+    }
+    // No process for an unprivileged user: a call that may hang is not made
+    // at all, rather than made in line without a bound.
+    const ScratchFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        run_command({FUSE_STUB_PROGRAM, "hang", folder.path(), "/dev/vda", "--", "/usr/bin/prlimit",
+                     "--nproc=0", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                     "--clear-groups", BINARY, "-nc"},
+                    // The leak checker stops the world with a process of its own.
+                    {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<Not Ready>          Unknown    <Unknown>  <Unknown> \n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("C:\\    <Not Ready>"), std::string::npos) << run.out;
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+TEST(Cli, OutputBeyondTheFileSizeLimitIsAWriteError) {
+    const ScratchFolder folder;
+    const std::string file = folder.path() + "/out";
+    std::string command = "exec /usr/bin/prlimit --fsize=0";
+    for (const std::string& word : built({BINARY, "-nc"})) {
+        command += " '" + word + "'";
+    }
+    const ChildResult run = run_command({"/bin/sh", "-c", command + " >'" + file + "'"});
+    std::filesystem::remove(file);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "drivlet: write error: File too large\n");
+}
+
 // The static release binary in a fake system root, reading its mount table,
 // /sys and /dev for real.
 class ChrootedRun : public ::testing::Test {
@@ -206,6 +263,36 @@ TEST_F(ChrootedRun, ALaptopsDrivesWithAHostileLabel) {
                            "C:\\    System               Fixed      ext4       1B4E:28BA \n"
                            "D:\\    abc\uFFFDdef              Removable  vfat       0A1B:2C3D \n"
                            "E:\\    <No Label>           Network    nfs4       0000:0000 \n");
+}
+
+TEST_F(ChrootedRun, AHungFileSystemHoldsUpNoOtherDrive) {
+    // A hung FUSE file system on a loop device, whose source text names a
+    // disk; beneath it, a disk's folder bound over; after them, a RAM disk.
+    // None may cost another drive its answer.
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "System"});
+    system_.add({.name = "sdb1", .number = "8:17", .disk = "sdb"});
+    system_.add({.name = "loop0", .number = "7:0"});
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 7:0 / /a/hung rw - fuseblk /dev/vda rw\n"
+        "3 2 8:17 /shared /a/hung/sub rw - ext4 /dev/sdb1 rw\n"
+        "4 1 0:41 / /c/ram rw - tmpfs tmpfs rw\n");
+    const std::string hung = (system_.root() / "a/hung").string();
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        testing::run_child(FUSE_STUB_PROGRAM,
+                           {FUSE_STUB_PROGRAM, "hang", hung, "/dev/vda", "--", "/usr/sbin/chroot",
+                            system_.root().string(), "/drivlet", "-nc"},
+                           {});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    System               Fixed      ext4       0000:0000 \n"
+                           "D:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n"
+                           "E:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n"
+                           "F:\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n");
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
 }
 
 TEST_F(ChrootedRun, WithoutAMountTableTheRootStillStands) {
