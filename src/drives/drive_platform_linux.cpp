@@ -1,3 +1,4 @@
+// The Linux platform: mounted volumes as drives, read once and asked within one time bound.
 #include "drives/drive_platform_linux.hpp"
 
 #include <algorithm>
