@@ -118,7 +118,9 @@ std::size_t BoundedCalls::in_helper(const Call& call) {
     const std::size_t id = calls_.size();
     Pending& pending = calls_.emplace_back();
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {
+    // Past the deadline no helper is started: thousands of them must not
+    // hold up the run by their starting alone.
+    if (Clock::now() >= deadline_ || ::pipe2(ends, O_CLOEXEC) != 0) {
         return id;
     }
     const int limit = descriptor_limit();

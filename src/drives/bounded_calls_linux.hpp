@@ -47,7 +47,8 @@ class BoundedCalls {
     // Makes a call that cannot hang, now, unless the deadline has passed.
     std::size_t in_line(const Call& call);
 
-    // Starts a call that may hang in a helper process of its own.
+    // Starts a call that may hang in a helper process of its own, unless the
+    // deadline has passed.
     std::size_t in_helper(const Call& call);
 
     // The call's answer, waiting for it until the deadline at most; nothing
