@@ -192,7 +192,8 @@ TEST(Cli, WithoutAProcessToBeHadAVolumeThatMayHangIsNotReady) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("C:\\    <Not Ready>"), std::string::npos) << run.out;
-    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+    // Not made at all, it is not waited for either.
+    EXPECT_LT(spent, std::chrono::milliseconds(1000));
 }
 
 TEST(Cli, OutputBeyondTheFileSizeLimitIsAWriteError) {
