@@ -228,7 +228,7 @@ $version
 Drivlet
 drivlet.exe
 Copyright (c) 2026 Drivlet. Released under the MIT License.
-manifest: asInvoker, 4 supported systems
+manifest: asInvoker, version $version.0, 4 supported systems
 " wine 'C:\version_info.exe' 'C:\drivlet.exe'
 
 # A statically linked console program: it imports system DLLs only.
