@@ -8,11 +8,13 @@ work=$2
 pipe_stdout=$3
 version_info=$4
 version=$5
+conout_stdout=$6
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset CLICOLOR CLICOLOR_FORCE NO_COLOR COLORTERM
 cp "$exe" "$WINEPREFIX/drive_c/drivlet.exe"
 cp "$pipe_stdout" "$WINEPREFIX/drive_c/pipe_stdout.exe"
 cp "$version_info" "$WINEPREFIX/drive_c/version_info.exe"
+cp "$conout_stdout" "$WINEPREFIX/drive_c/conout_stdout.exe"
 cd "$WINEPREFIX/drive_c" || exit 1
 
 E=$'\e'
@@ -190,6 +192,26 @@ else
     echo "FAILED: console output in colour"
     printf '%s\n' "$console" | od -c | head -20
 fi
+
+# A console opened for writing only (`drivlet > CON`, or such a handle from a
+# parent) has no mode to read: it still gets its text as characters, not as
+# UTF-8 bytes shown in the console's code page, and no colour.
+write_only=$(timeout 60 script -qec "wine 'C:\\conout_stdout.exe' 'C:\\drivlet.exe'" /dev/null 2>&1)
+write_only_help=$(timeout 60 script -qec "wine 'C:\\conout_stdout.exe' 'C:\\drivlet.exe -h'" /dev/null 2>&1)
+into_con=$(timeout 60 script -qec "wine cmd /c 'C:\\drivlet.exe > CON'" /dev/null 2>&1)
+for name in write_only write_only_help into_con; do
+    case $name in
+        write_only_help) expected="■  Fixed drives (hard disks)" ;;
+        *) expected="H:\\    Données de sauve...  Fixed" ;;
+    esac
+    if [[ ${!name} == *"$expected"* && ${!name} != *"${E}[32m"* ]]; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $name"
+        printf '%s\n' "${!name}" | od -c | head -20
+    fi
+done
 
 # A file gets no colour.
 wine 'C:\drivlet.exe' >"$work/table.txt" 2>"$work/stderr"
