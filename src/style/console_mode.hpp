@@ -1,5 +1,4 @@
-// The console's escape-sequence mode: switching it on, and one lock that keeps
-// writes, the switch and its undoing by Ctrl+C from crossing.
+// The console's escape-sequence mode, and the lock that keeps Ctrl+C off writes.
 #pragma once
 
 #include <atomic>

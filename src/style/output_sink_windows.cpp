@@ -1,5 +1,4 @@
-// Standard output and standard error on Windows: consoles as UTF-16, every
-// other destination as UTF-8 bytes.
+// Standard output and error on Windows: consoles in UTF-16, the rest in UTF-8.
 #include "style/output_sink_windows.hpp"
 
 #include <array>
@@ -139,8 +138,7 @@ ConsoleWrite write_console(HANDLE console, std::string_view bytes, WriteConsoleC
         DWORD written = 0;
         if (!write(console, units.data() + done, static_cast<DWORD>(units.size() - done), &written,
                    nullptr)) {
-            return {.failure = system_error_text(::GetLastError()),
-                    .refused_outright = first_call};
+            return {.failure = system_error_text(::GetLastError()), .refused_outright = first_call};
         }
         // Success with nothing taken would repeat forever.
         if (written == 0) {

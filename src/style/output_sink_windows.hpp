@@ -1,5 +1,4 @@
-// Windows output: the console writer, the console's guard, and system error
-// texts in UTF-8.
+// Windows output: the console writer, the console's guard, UTF-8 error texts.
 #pragma once
 
 #include <windows.h>

@@ -12,9 +12,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                         OPEN_EXISTING, 0, nullptr);
+    const HANDLE console =
+        ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                      OPEN_EXISTING, 0, nullptr);
     DWORD mode = 0;
     if (console == INVALID_HANDLE_VALUE || ::GetConsoleMode(console, &mode)) {
         std::fputs("conout_stdout: no write-only console handle\n", stderr);
