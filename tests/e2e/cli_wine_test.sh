@@ -213,6 +213,20 @@ for name in write_only write_only_help into_con; do
     fi
 done
 
+# Only a double-click waits for a key: never a run from a terminal, nor one
+# whose console a parent shares.
+for command in "wine 'C:\\drivlet.exe' -nc" "wine cmd /c 'C:\\drivlet.exe -nc'"; do
+    started=$(timeout 60 script -qec "$command" /dev/null 2>&1)
+    status=$?
+    if [ "$status" -eq 0 ] && [[ $started == *"Données de sauve..."* ]] &&
+        [[ $started != *"Press any key"* ]]; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $command waited (status $status)"
+    fi
+done
+
 # A file gets no colour.
 wine 'C:\drivlet.exe' >"$work/table.txt" 2>"$work/stderr"
 if [ "$(cat "$work/table.txt"; printf x)" == "${table_plain}x" ] && [ ! -s "$work/stderr" ]; then
