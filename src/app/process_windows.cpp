@@ -88,18 +88,21 @@ void wait_for_a_key(HANDLE input) {
 
 }  // namespace
 
-void begin_process() {}
+// In place from the start to the end of the process: a break at any moment
+// finds the mode either unchanged or changed and noted. And the default
+// handling ends the process from the break's thread, whose exit handlers
+// may flush output: with no break noted first, they could wait for ever on
+// the console's lock held by a thread that Windows has just ended.
+void begin_process() {
+    ::SetConsoleCtrlHandler(stop_on_break, TRUE);
+}
 
 bool prepare_terminal_for_colour() {
-    // In place before the switch: a break at any moment finds the mode
-    // either unchanged or changed and noted.
-    ::SetConsoleCtrlHandler(stop_on_break, TRUE);
     return standard_console().switch_on_escape_sequences();
 }
 
 std::optional<std::string> end_process() {
     standard_console().restore_mode();
-    ::SetConsoleCtrlHandler(stop_on_break, FALSE);
     // A double-clicked program's window closes with it: keep the output in
     // sight until the reader is done with it.
     if (window_of_its_own()) {
