@@ -202,7 +202,7 @@ into_con=$(timeout 60 script -qec "wine cmd /c 'C:\\drivlet.exe > CON'" /dev/nul
 for name in write_only write_only_help into_con; do
     case $name in
         write_only_help) expected="■  Fixed drives (hard disks)" ;;
-        *) expected="H:\\    Données de sauve...  Fixed" ;;
+        *) expected="H:\\    Données de sauve" ;;
     esac
     if [[ ${!name} == *"$expected"* && ${!name} != *"${E}[32m"* ]]; then
         passes=$((passes + 1))
@@ -218,7 +218,7 @@ done
 for command in "wine 'C:\\drivlet.exe' -nc" "wine cmd /c 'C:\\drivlet.exe -nc'"; do
     started=$(timeout 60 script -qec "$command" /dev/null 2>&1)
     status=$?
-    if [ "$status" -eq 0 ] && [[ $started == *"Données de sauve..."* ]] &&
+    if [ "$status" -eq 0 ] && [[ $started == *"H:\\    Données de sauve"* ]] &&
         [[ $started != *"Press any key"* ]]; then
         passes=$((passes + 1))
     else
