@@ -46,7 +46,7 @@ D:\\    MyCD                 CD-ROM     CDFS       0BAD:F00D
 E:\\    Share                Network    NTFS       1234:5678 
 F:\\    Floppy               Removable  NTFS       0000:ABCD 
 G:\\    <No Label>           Fixed      NTFS       4700:0000 
-H:\\    Données de sauve...  Fixed      NTFS       00AB:12CD 
+H:\\    Données de sauveg... Fixed      NTFS       00AB:12CD 
 "
 check "table, colour off" "$table_plain" wine 'C:\drivlet.exe' -nc
 check "table into a pipe" "$table_plain" wine 'C:\drivlet.exe'
@@ -63,7 +63,7 @@ $(row 37 'D:\   ' 'MyCD                ' 'CD-ROM    ' 'CDFS      ' '0BAD:F00D ')
 $(row 33 'E:\   ' 'Share               ' 'Network   ' 'NTFS      ' '1234:5678 ')
 $(row 34 'F:\   ' 'Floppy              ' 'Removable ' 'NTFS      ' '0000:ABCD ')
 $(row 32 'G:\   ' '<No Label>          ' 'Fixed     ' 'NTFS      ' '4700:0000 ')
-$(row 32 'H:\   ' 'Données de sauve... ' 'Fixed     ' 'NTFS      ' '00AB:12CD ')
+$(row 32 'H:\   ' 'Données de sauveg...' 'Fixed     ' 'NTFS      ' '00AB:12CD ')
 "
 check "table, colour forced" "$table_colour" env CLICOLOR_FORCE=1 wine 'C:\drivlet.exe'
 
@@ -183,7 +183,7 @@ check "ignored arguments" "$table_plain" wine 'C:\drivlet.exe' -V /? -vh --verbo
 # At a terminal the console path runs (GetConsoleMode, WriteConsoleW), and the
 # terminal test alone turns colour on.
 console=$(script -qec "wine 'C:\\drivlet.exe'" /dev/null 2>&1)
-if [[ $console == *"${E}[32mC:\\   ${E}[0m"* && $console == *"Données de sauve..."* ]]; then
+if [[ $console == *"${E}[32mC:\\   ${E}[0m"* && $console == *"Données de sauveg..."* ]]; then
     passes=$((passes + 1))
 else
     failures=$((failures + 1))
