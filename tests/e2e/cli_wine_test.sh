@@ -241,5 +241,41 @@ else
     echo "FAILED: imports '$imports', console subsystem $subsystem"
 fi
 
+# Labels in every script: however many columns their characters take, the
+# Type column starts at column 28; invisible characters show as U+FFFD. Drive
+# G lends its label file for the while; its other cells stay as they are.
+cp "$(dirname "$pipe_stdout")/start_named.exe" "$WINEPREFIX/drive_c/start_named.exe"
+fffd=$'\xef\xbf\xbd'
+g_label=$work/drives/g/.windows-label
+g_plain_row="G:\\    <No Label>           Fixed      NTFS       4700:0000 "
+g_colour_row=$(row 32 'G:\   ' '<No Label>          ' 'Fixed     ' 'NTFS      ' '4700:0000 ')
+script_label() {  # name, label as written to the file, its 20-column cell
+    printf '%s\n' "$2" >"$g_label"
+    # The mount manager reads a label once per session: let this one end.
+    wineserver -w
+    check "label: $1, colour off" \
+        "${table_plain/"$g_plain_row"/"G:\\    $3 Fixed      NTFS       4700:0000 "}" \
+        wine 'C:\drivlet.exe' -nc
+    check "label: $1, colour forced" \
+        "${table_colour/"$g_colour_row"/"$(row 32 'G:\   ' "$3" 'Fixed     ' 'NTFS      ' '4700:0000 ')"}" \
+        env CLICOLOR_FORCE=1 wine 'C:\drivlet.exe'
+}
+script_label japanese '日本語ラベル' '日本語ラベル        '
+script_label japanese_cut '日本語のボリュームラベル' '日本語のボリュー... '
+script_label hangul_cut '한국어 볼륨 레이블 이름' '한국어 볼륨 레이... '
+script_label fullwidth 'ＡＢＣ ｄｉｓｋ' 'ＡＢＣ ｄｉｓｋ     '
+script_label two_emoji '💾💿' '💾💿                '
+script_label combining_accents $'e\xcc\x81te\xcc\x81 cafe\xcc\x81' $'e\xcc\x81te\xcc\x81 cafe\xcc\x81            '
+script_label word_joiners $'\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0X' \
+    "$fffd$fffd$fffd$fffd$fffd${fffd}X             "
+rm -f "$g_label"
+wineserver -w
+
+# Started under a name holding escape sequences, a bell and a right-to-left
+# override, the usage line shows each replaced.
+check "help under a hostile program name" \
+    "${help_plain/"C:\\drivlet.exe"/"$fffd]0;owned$fffd$fffd[2Jdriv${fffd}let"}" \
+    wine 'C:\start_named.exe' 'C:\drivlet.exe' -h
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
