@@ -53,23 +53,25 @@ void print_table_row(OutputStream& out, const DriveRecord& record) {
 }
 
 std::string cut_label(std::string_view label) {
-    if (count_columns(label) <= LABEL_COLUMNS_SHOWN) {
-        return std::string(label);
-    }
-    // Whole characters only: a wide one that would straddle the last kept
-    // column is left out (the cell's fill makes up for it), and a combining
-    // mark, taking no column, stays with the character it follows.
+    // One pass that stops once the label proves too wide, so a long label
+    // costs no more than its first 21 columns. Whole characters only: a wide
+    // one that would straddle the last kept column is left out (the cell's
+    // fill makes up for it), and a combining mark, taking no column, stays
+    // with the character it follows.
     std::size_t kept = 0;
-    for (std::size_t at = 0, columns = 0; at < label.size();) {
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < label.size();) {
         const Utf8Character character = character_at(label, at);
         columns += character.columns;
-        if (columns > LABEL_COLUMNS_KEPT) {
-            break;
-        }
         at += character.length;
-        kept = at;
+        if (columns > LABEL_COLUMNS_SHOWN) {
+            return std::string(label.substr(0, kept)) + "...";
+        }
+        if (columns <= LABEL_COLUMNS_KEPT) {
+            kept = at;
+        }
     }
-    return std::string(label.substr(0, kept)) + "...";
+    return std::string(label);
 }
 
 }  // namespace drivlet

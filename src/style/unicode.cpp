@@ -88,6 +88,12 @@ Utf8Character character_at(std::string_view utf8, std::size_t at) {
 std::size_t count_columns(std::string_view utf8) {
     std::size_t columns = 0;
     for (std::size_t at = 0; at < utf8.size();) {
+        // Most cells are ASCII: one column a byte, without decoding.
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            ++columns;
+            ++at;
+            continue;
+        }
         const Utf8Character character = character_at(utf8, at);
         columns += character.columns;
         at += character.length;
