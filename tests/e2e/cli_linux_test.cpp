@@ -296,6 +296,69 @@ TEST_F(ChrootedRun, AHungFileSystemHoldsUpNoOtherDrive) {
     EXPECT_LT(spent, std::chrono::milliseconds(2500));
 }
 
+// A label as udev names its link (bytes of UTF-8, a blank as \x20) and the
+// 20 columns of its cell: the Type column starts at column 28 in every script.
+struct ScriptLabel {
+    const char* name;
+    std::string link_name;
+    std::string cell;
+};
+
+class ChrootedLabel : public ChrootedRun, public ::testing::WithParamInterface<ScriptLabel> {};
+
+TEST_P(ChrootedLabel, LinesUpTheTypeColumn) {
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = GetParam().link_name});
+    system_.mount_table("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    const std::vector<std::string> command = {"chroot", system_.root().string(), "/drivlet"};
+    const ChildResult plain = testing::run_child("/usr/sbin/chroot", command, {});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, testing::TABLE_HEADING + "C:\\    " + GetParam().cell +
+                             " Fixed      ext4       0000:0000 \n");
+    const ChildResult coloured =
+        testing::run_child("/usr/sbin/chroot", command, {{"CLICOLOR_FORCE", "1"}});
+    EXPECT_EQ(coloured.out,
+              testing::TABLE_HEADING +
+                  testing::esc("<ESC>[32mC:\\   <ESC>[0m <ESC>[32m" + GetParam().cell +
+                               "<ESC>[0m <ESC>[32mFixed     <ESC>[0m <ESC>[32mext4 "
+                               "     <ESC>[0m <ESC>[32m0000:0000 <ESC>[0m\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ChrootedLabel,
+    ::testing::Values(
+        ScriptLabel{"japanese", "\u65E5\u672C\u8A9E\u30E9\u30D9\u30EB",
+                    "\u65E5\u672C\u8A9E\u30E9\u30D9\u30EB        "},
+        ScriptLabel{"hangul_cut",
+                    "\uD55C\uAD6D\uC5B4\\x20\uBCFC\uB968\\x20\uB808\uC774\uBE14\\x20\uC774\uB984",
+                    "\uD55C\uAD6D\uC5B4 \uBCFC\uB968 \uB808\uC774... "},
+        ScriptLabel{"fullwidth", "\uFF21\uFF22\uFF23\\x20\uFF44\uFF49\uFF53\uFF4B",
+                    "\uFF21\uFF22\uFF23 \uFF44\uFF49\uFF53\uFF4B     "},
+        ScriptLabel{"two_emoji", "\U0001F4BE\U0001F4BF", "\U0001F4BE\U0001F4BF                "},
+        ScriptLabel{"combining_accents", "e\u0301te\u0301\\x20cafe\u0301",
+                    "e\u0301te\u0301 cafe\u0301            "},
+        ScriptLabel{"word_joiners", "\u2060\u2060\u2060\u2060\u2060\u2060X",
+                    "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDX             "}),
+    testing::RowName());
+
+// Started under a name that holds escape sequences, a bell and a direction
+// override: the usage line shows them replaced and the terminal gets none.
+TEST(Cli, HelpShowsAHostileProgramNameCleaned) {
+    const std::string name = "\x1b]0;owned\x07\x1b[2Jdriv\u202Elet";
+    // An emulator is told the name to start the program under.
+    const ChildResult run =
+        EMULATOR.empty() ? testing::run_child(BINARY, {name, "-h"}, {{"CLICOLOR_FORCE", "1"}})
+                         : testing::run_child(EMULATOR, {EMULATOR, "-0", name, BINARY, "-h"},
+                                              {{"CLICOLOR_FORCE", "1"}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("\n    \uFFFD]0;owned\uFFFD\uFFFD[2Jdriv\uFFFDlet [OPTIONS]\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+    EXPECT_EQ(run.out.find("\u202E"), std::string::npos);
+    EXPECT_EQ(run.out.find("\x1b]"), std::string::npos);
+}
+
 TEST_F(ChrootedRun, WithoutAMountTableTheRootStillStands) {
     const ChildResult run = drivlet_in_root({"-nc"});
     EXPECT_EQ(run.status, 0);
