@@ -178,26 +178,28 @@ std::optional<std::string> DeviceDirectory::named_by_source(const std::string& s
 
 const DeviceDirectory::Index& DeviceDirectory::links_by_name(const std::string& folder) {
     const auto [read, unread] = by_name_.try_emplace(folder);
+    Index& links = read->second;
     if (unread) {
         for_each_entry(root_ + folder, [&](const std::string& entry) {
             if (const auto target = read_link(root_ + folder + "/" + entry)) {
-                read->second.emplace(entry, last_component(*target));
+                links.emplace(entry, last_component(*target));
             }
         });
     }
-    return read->second;
+    return links;
 }
 
 const DeviceDirectory::Index& DeviceDirectory::links_by_device(const std::string& folder) {
     const auto [read, unread] = by_device_.try_emplace(folder);
+    Index& links = read->second;
     if (unread) {
         for_each_entry(root_ + folder, [&](const std::string& entry) {
             if (const auto target = read_link(root_ + folder + "/" + entry)) {
-                read->second.emplace(last_component(*target), entry);
+                links.emplace(last_component(*target), entry);
             }
         });
     }
-    return read->second;
+    return links;
 }
 
 const DeviceDirectory::Index& DeviceDirectory::device_mapper_names() {

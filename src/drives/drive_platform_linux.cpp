@@ -1,3 +1,4 @@
+// The Linux platform: mounted volumes as drives, read once and asked within one time bound.
 #include "drives/drive_platform_linux.hpp"
 
 #include <algorithm>
@@ -19,14 +20,6 @@
 
 namespace drivlet {
 namespace {
-
-// Helper lanes: the folder checks have one, volumes that cannot hang share
-// one, so that one thread serves a plain machine. Every other volume (a
-// share, a FUSE file system, anything without a device of its own), and any
-// path beneath one, may hang, and gets a lane of its own, so that it holds up
-// no other.
-constexpr std::size_t CHECK_LANE = 0;
-constexpr std::size_t LOCAL_LANE = 1;
 
 // Android gives every process its system's place in ANDROID_ROOT: a phone
 // whose mounts do not show what it is is still known by it.
@@ -52,23 +45,13 @@ void copy_name(std::string_view text, char16_t* buffer, std::uint32_t size) {
 
 constexpr std::size_t LETTERS = 26;
 
-// What a bounded call wrote; shared with the call, which may outlive the run.
-struct StatAnswer {
-    int result = -1;
-    struct statvfs status {};
-};
-
-// A volume query under way, for one mount a drive may stand at.
-struct VolumeQuery {
-    std::shared_ptr<StatAnswer> answer;
-    std::size_t call = 0;
-};
+// A folder check's answer for a mount point that is something else.
+constexpr int NOT_A_FOLDER = 1;
 
 // A folder check under way, for a bind mount of a disk.
 struct FolderCheck {
     std::size_t mount = 0;
     std::size_t call = 0;
-    std::shared_ptr<bool> folder;
 };
 
 // Everything known of one lettered drive, gathered when the list is read.
@@ -77,7 +60,7 @@ struct LinuxDrive {
     std::uint32_t type = drive_code::UNKNOWN;
     std::string label;
     std::uint32_t serial = 0;
-    VolumeQuery query;
+    std::size_t query = 0;  // its volume query among the bounded calls
 };
 
 // The mount points of the volumes that may hang, but "/": a path at or under
@@ -156,11 +139,11 @@ class MountsPlatform final : public DrivePlatform {
             choose_drives(mounts, file_systems, std::move(devices), layout);
 
         HangingPlaces hanging(mounts);
-        std::vector<FolderCheck> checks;
-        std::vector<VolumeQuery> queries(mounts.size());
         // More drives than letters: only the lettered ones are asked, once
         // the letters are known.
         const bool ask_all = chosen.size() <= LETTERS;
+        std::vector<FolderCheck> checks;
+        std::vector<std::size_t> queries(ask_all ? mounts.size() : 0);
         for (const ChosenDrive& drive : chosen) {
             for (const std::size_t mount : drive.at.mounts) {
                 const bool beneath_hanging = hanging.holds(mounts[mount].mount_point);
@@ -177,7 +160,8 @@ class MountsPlatform final : public DrivePlatform {
             single_file.resize(mounts.size());
             for (const FolderCheck& check : checks) {
                 // Unanswered in time, it stays a drive, and shows as not ready.
-                single_file[check.mount] = calls_->wait(check.call) && !*check.folder;
+                const auto answer = calls_->wait(check.call);
+                single_file[check.mount] = answer && answer->result == NOT_A_FOLDER;
             }
         }
         std::vector<ChosenDrive> drives = drop_bound_files(std::move(chosen), single_file);
@@ -195,7 +179,7 @@ class MountsPlatform final : public DrivePlatform {
             drive.label = std::move(chosen_drive.device.label);
             drive.serial = serial_from_uuid(chosen_drive.device.uuid);
             drive.query =
-                ask_all ? std::move(queries[chosen_drive.mount()])
+                ask_all ? queries[chosen_drive.mount()]
                         : start_volume_query(drive.mount, hanging.holds(drive.mount.mount_point));
             mask |= std::uint32_t{1} << i;
         }
@@ -219,10 +203,11 @@ class MountsPlatform final : public DrivePlatform {
                               char16_t* file_system_name,
                               std::uint32_t file_system_name_size) override {
         LinuxDrive* drive = drive_for(root_path);
-        if (drive == nullptr || !answered(*drive)) {
+        const auto answer = drive == nullptr ? std::nullopt : calls_->wait(drive->query);
+        if (!answer || answer->result != 0) {
             return 0;
         }
-        const struct statvfs& status = drive->query.answer->status;
+        const struct statvfs& status = answer->status;
         copy_name(drive->label, volume_name, volume_name_size);
         copy_name(drive->mount.file_system, file_system_name, file_system_name_size);
         *serial = drive->serial;
@@ -256,28 +241,33 @@ class MountsPlatform final : public DrivePlatform {
     // single files; the answer is read after the one wait.
     FolderCheck start_folder_check(std::size_t index, const MountEntry& mount,
                                    bool beneath_hanging) {
-        FolderCheck check{.mount = index, .folder = std::make_shared<bool>(true)};
-        const std::size_t lane = beneath_hanging ? ++lanes_ : CHECK_LANE;
-        check.call = calls_->start(lane, [folder = check.folder, path = root_ + mount.mount_point] {
+        const std::string path = root_ + mount.mount_point;
+        // Made in line or in a helper process, with nothing allocated.
+        const BoundedCalls::Call check = [&path] {
+            CallAnswer answer;
             struct stat status {};
-            *folder = ::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
-        });
-        return check;
+            answer.result =
+                ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) ? NOT_A_FOLDER : 0;
+            return answer;
+        };
+        return {.mount = index,
+                .call = beneath_hanging ? calls_->in_helper(check) : calls_->in_line(check)};
     }
 
-    VolumeQuery start_volume_query(const MountEntry& mount, bool beneath_hanging) {
-        const bool local = !may_hang(mount) && !beneath_hanging;
-        VolumeQuery query{.answer = std::make_shared<StatAnswer>()};
-        query.call = calls_->start(
-            local ? LOCAL_LANE : ++lanes_,
-            [answer = query.answer, stat = volume_stat_, path = root_ + mount.mount_point] {
-                answer->result = stat(path.c_str(), &answer->status);
-            });
-        return query;
+    std::size_t start_volume_query(const MountEntry& mount, bool beneath_hanging) {
+        const std::string path = root_ + mount.mount_point;
+        const BoundedCalls::Call query = [this, &path] {
+            CallAnswer answer;
+            answer.result = volume_stat_(path.c_str(), &answer.status);
+            return answer;
+        };
+        return may_hang(mount) || beneath_hanging ? calls_->in_helper(query)
+                                                  : calls_->in_line(query);
     }
 
     bool answered(const LinuxDrive& drive) {
-        return calls_->wait(drive.query.call) && drive.query.answer->result == 0;
+        const auto answer = calls_->wait(drive.query);
+        return answer && answer->result == 0;
     }
 
     LinuxDrive* drive_for(const char16_t* root_path) {
@@ -292,7 +282,6 @@ class MountsPlatform final : public DrivePlatform {
     VolumeStat volume_stat_;
     std::chrono::milliseconds query_timeout_;
     std::optional<BoundedCalls> calls_;
-    std::size_t lanes_ = LOCAL_LANE;
     std::array<std::optional<LinuxDrive>, 26> drives_;
 };
 

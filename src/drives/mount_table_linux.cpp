@@ -1,3 +1,4 @@
+// Reading the kernel's mount tables: mountinfo, and /proc/mounts in its stead.
 #include "drives/mount_table_linux.hpp"
 
 #include <array>

@@ -886,6 +886,37 @@ TEST_F(LinuxPlatform, DeadSharesShareOneWait) {
     EXPECT_LT(spent, 3 * BUDGET);
 }
 
+TEST_F(LinuxPlatform, NothingAnsweredPastTheDeadlineCounts) {
+    // Two shares answer in their own time; the run is held up writing (a full
+    // pipe, a terminal stopped with Ctrl+S) until the deadline is long past.
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:50 / /net/quick rw - nfs4 a:/x rw\n"
+        "3 1 0:51 / /net/slow rw - nfs4 b:/x rw\n");
+    const VolumeStat answered = answering(system_.root());
+    const std::string slow = system_.root().string() + "/net/slow";
+    const VolumeStat late = [answered, slow](const char* path, struct statvfs* status) {
+        if (path == slow) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+        return answered(path, status);
+    };
+    const auto platform =
+        make_mounts_platform(system_.root(), late, std::chrono::milliseconds(400));
+    ASSERT_EQ(platform->GetLogicalDrives(), 0b11100u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    char16_t name[261] = {};
+    char16_t file_system[261] = {};
+    std::uint32_t serial = 0, length = 0, flags = 0;
+    const auto asked = [&](const char16_t* root) {
+        return platform->GetVolumeInformationW(root, name, 261, &serial, &length, &flags,
+                                               file_system, 261) != 0;
+    };
+    EXPECT_TRUE(asked(u"C:\\"));
+    EXPECT_TRUE(asked(u"D:\\"));   // answered in time, read late
+    EXPECT_FALSE(asked(u"E:\\"));  // answered after the deadline
+}
+
 TEST_F(LinuxPlatform, NamesAreCutToTheBufferWithoutSplittingAPair) {
     std::string label;
     for (int i = 0; i < 60; ++i) {
