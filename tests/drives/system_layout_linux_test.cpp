@@ -1,3 +1,4 @@
+// The layout of a mount table: Android or not, the roots of chroots, the mount holders that hold.
 #include <gtest/gtest.h>
 
 #include "drives/system_layout_linux.hpp"
