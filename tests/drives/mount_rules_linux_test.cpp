@@ -1,11 +1,16 @@
+// The mount rules: which mount is a drive and of which kind, one drive per file system, the letters.
 #include <gtest/gtest.h>
 
 #include "drives/drive_type.hpp"
 #include "drives/mount_rules_linux.hpp"
+#include "support/mount_rows.hpp"
 #include "support/row_name.hpp"
 
 namespace drivlet {
 namespace {
+
+using testing::ANDROID;
+using testing::mounted;
 
 // A mount, what its device says, the layout of the system it is on, and
 // whether it is a drive and of which kind.
@@ -17,16 +22,7 @@ struct KindCase {
     std::optional<std::uint32_t> kind;  // nothing: never a drive
 };
 
-MountEntry mounted(std::string point, std::string type, std::string source = "none",
-                   std::uint32_t major = 0) {
-    return {.mount_point = std::move(point),
-            .file_system = std::move(type),
-            .source = std::move(source),
-            .major = major};
-}
-
 const DeviceFacts DISK{.kernel_name = "sda1"};
-const SystemLayout ANDROID{.android = true};
 
 class DriveKind : public ::testing::TestWithParam<KindCase> {};
 

@@ -2,20 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "drives/system_layout_linux.hpp"
+#include "support/mount_rows.hpp"
 #include "support/row_name.hpp"
 
 namespace drivlet {
 namespace {
 
-MountEntry mounted(std::string point, std::string type, std::string source = "none",
-                   std::uint32_t major = 0) {
-    return {.mount_point = std::move(point),
-            .file_system = std::move(type),
-            .source = std::move(source),
-            .major = major};
-}
-
-const SystemLayout ANDROID{.android = true};
+using testing::ANDROID;
+using testing::mounted;
 
 // A mount table, what the environment says, and the layout read from them.
 struct LayoutCase {
