@@ -1,17 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release archives twice, from two copies of the tree in two
 # folders, one after the other, and checks that they are the same bytes and
-# that what they hold runs. Skips, as the cross suites do, when the release
-# tools are missing outside CI.
+# that what they hold runs. `make dist-test` runs it when the release tools
+# are there.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-
-for tools in windows-toolchain arm64-toolchain dist-tools; do
-    status=0
-    tools/$tools.sh || status=$?
-    [ "$status" -eq 3 ] && exit 0
-    [ "$status" -eq 0 ] || exit "$status"
-done
 
 sde=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 work=$(mktemp -d /tmp/drivlet-dist-XXXXXX)
