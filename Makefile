@@ -73,12 +73,13 @@ windows-test:
 arm64-test:
 	$(call cross_suites,arm64-toolchain,arm64-test,$(ARM64_TOOLCHAIN))
 
-# The release archives and their checksums, in dist/.
+# The release archives, the Debian packages and their checksums, in dist/.
 dist:
 	tools/dist.sh
 
-# Two release builds in two folders, at two times, must give the same bytes.
-# Skipped, as the cross suites are, when the release tools are missing.
+# Two release builds in two folders, at two times, must give the same bytes;
+# then the packages are checked and installed. Skipped, as the cross suites
+# are, when the release tools are missing.
 dist-test:
 	@tools/skip-status.sh tools/windows-toolchain.sh tools/arm64-toolchain.sh tools/dist-tools.sh \
 		-- tests/dist/reproducible_test.sh
