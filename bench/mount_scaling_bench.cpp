@@ -1,5 +1,6 @@
 // How the Linux platform's cost grows with the size of the mount table: a
-// container host or a cluster node can carry thousands of mounts.
+// container host or a cluster node can carry thousands of mounts, and an HPC
+// node thousands of file systems named by udev links or device-mapper names.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -61,6 +63,67 @@ double median_ms(std::vector<double> samples) {
     return samples[samples.size() / 2];
 }
 
+// The whole run on the mount table below root, median of some runs, in ms.
+double run_ms(const fs::path& root, int runs) {
+    const std::vector<std::string> arguments = {"drivlet", "-nc"};
+    std::vector<double> samples;
+    for (int run = 0; run < runs; ++run) {
+        drivlet::OutputStream discard(
+            [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+        const auto start = Clock::now();
+        const auto platform = drivlet::make_mounts_platform(root, answered_stat);
+        drivlet::run_with(arguments, *platform, discard);
+        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return median_ms(samples);
+}
+
+constexpr std::size_t MANY_MOUNTS = 20000;
+constexpr double MANY_MOUNTS_LIMIT_MS = 500.0;
+
+// A root and MANY_MOUNTS btrfs file systems, each named by its source: every
+// one needs its device looked up by name.
+std::string named_sources(const std::string& prefix, std::size_t names) {
+    std::string table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    for (std::size_t i = 0; i < MANY_MOUNTS; ++i) {
+        const std::string id = std::to_string(i + 2);
+        table += id + " 1 0:" + id + " / /data/v" + id + " rw - btrfs " + prefix + "n" +
+                 std::to_string(i % names) + " rw\n";
+    }
+    return table;
+}
+
+// 20,000 mounts named by 5,000 udev links, then by 200 device-mapper names:
+// each lookup must not read the folder again.
+bool many_named_sources(const fs::path& root) {
+    constexpr std::size_t LINKS = 5000;
+    constexpr std::size_t MAPPED = 200;
+    for (std::size_t i = 0; i < LINKS; ++i) {
+        const std::string number = std::to_string(i);
+        fs::create_symlink(fs::path("../../sdz") += number,
+                           root / "dev/disk/by-label" / (fs::path("n") += number));
+    }
+    for (std::size_t i = 0; i < MAPPED; ++i) {
+        const std::string name = "dm-" + std::to_string(i);
+        fs::create_directories(root / "sys/devices/virtual/block" / name / "dm");
+        std::ofstream(root / "sys/devices/virtual/block" / name / "dm/name") << "n" << i << "\n";
+        fs::create_symlink("../../devices/virtual/block/" + name, root / "sys/class/block" / name);
+    }
+    std::printf("\n| 20,000 mounts named by | median of 5 runs (ms) |\n|---|---:|\n");
+    bool fast = true;
+    for (const auto& [what, prefix, names] :
+         {std::tuple{"5,000 udev links (/dev/disk/by-label)", "/dev/disk/by-label/", LINKS},
+          std::tuple{"200 device-mapper names (/dev/mapper)", "/dev/mapper/", MAPPED}}) {
+        std::ofstream(root / "proc/self/mountinfo") << named_sources(prefix, names);
+        const double ms = run_ms(root, 5);
+        fast = fast && ms < MANY_MOUNTS_LIMIT_MS;
+        std::printf("| %s | %.1f |\n", what, ms);
+    }
+    std::printf("\n20,000 mounts named by their sources: %s\n",
+                fast ? "each under 500 ms" : "OVER 500 ms");
+    return fast;
+}
+
 }  // namespace
 
 int main() {
@@ -72,27 +135,16 @@ int main() {
     fs::create_directories(root / "proc/self");
     fs::create_directories(root / "dev/disk/by-label");
     fs::create_symlink("../../sda1", root / "dev/disk/by-label/System");
+    fs::create_directories(root / "sys/class/block");
 
-    const std::vector<std::string> arguments = {"drivlet", "-nc"};
     std::vector<std::pair<std::size_t, double>> results;
     std::printf("| mount lines | median of 21 runs (ms) | per line (us) |\n|---:|---:|---:|\n");
     for (const std::size_t lines : {100u, 1000u, 10000u}) {
         std::ofstream(root / "proc/self/mountinfo") << mount_table(lines);
-        std::vector<double> samples;
-        for (int run = 0; run < 21; ++run) {
-            drivlet::OutputStream discard(
-                [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
-            const auto start = Clock::now();
-            const auto platform = drivlet::make_mounts_platform(root, answered_stat);
-            drivlet::run_with(arguments, *platform, discard);
-            samples.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
-        const double ms = median_ms(samples);
+        const double ms = run_ms(root, 21);
         results.emplace_back(lines, ms);
         std::printf("| %zu | %.3f | %.3f |\n", lines, ms, ms * 1000.0 / static_cast<double>(lines));
     }
-    fs::remove_all(root);
 
     // n log n from 1,000 to 10,000 lines allows a factor of 13.3; half as
     // much again absorbs timer noise on a small table.
@@ -101,5 +153,7 @@ int main() {
     const bool fast = results[2].second < 20.0;
     std::printf("\ngrowth 1,000 -> 10,000 lines: x%.1f (n log n allows x%.1f); 10,000 lines: %s\n",
                 growth, allowed, fast ? "under 20 ms" : "OVER 20 ms");
-    return growth <= allowed && fast ? 0 : 1;
+    const bool named_fast = many_named_sources(root);
+    fs::remove_all(root);
+    return growth <= allowed && fast && named_fast ? 0 : 1;
 }

@@ -92,7 +92,8 @@ checks = [
     ("instructions of `drivlet -nc` at most a quarter of `df -T`'s", base[3] * 4 <= df_row[3]),
     ("wall-time median of `drivlet -nc` no slower than `df -T`", base[1] <= df_row[1]),
     ("peak memory of `drivlet -nc` under 2 MiB", base[4] < 2048),
-    ("mount tables: n log n growth, 10,000 lines under 20 ms", scaling_ok == "yes"),
+    ("mount tables: n log n growth, 10,000 lines under 20 ms; 20,000 mounts named by 5,000 udev "
+     "links or by 200 device-mapper names, each under 500 ms", scaling_ok == "yes"),
 ]
 print("\n## Targets\n")
 for text, ok in checks:

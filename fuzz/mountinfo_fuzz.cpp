@@ -49,18 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               again->source == mount.source && again->major == mount.major &&
               again->minor == mount.minor);
     }
-    const drivlet::DeviceFacts no_device;
-    const drivlet::DriveLetters letters = drivlet::assign_letters(
-        mounts, drivlet::choose_drives(
-                    mounts, {.device = [&no_device](std::size_t) -> const drivlet::DeviceFacts& {
-                                 return no_device;
-                             },
-                             .is_folder = [](const drivlet::MountEntry&) { return true; }}));
+    const drivlet::FileSystems file_systems = drivlet::group_file_systems(mounts);
+    const std::vector<drivlet::ChosenDrive> drives = drivlet::drop_bound_files(
+        drivlet::choose_drives(mounts, file_systems,
+                               std::vector<drivlet::DeviceFacts>(file_systems.size())),
+        {});
+    const drivlet::DriveLetters letters = drivlet::assign_letters(mounts, drives);
     check(!letters[0] && !letters[1]);
-    check(!letters[2] || mounts[letters[2]->mount].mount_point == "/");
+    check(!letters[2] || mounts[drives[*letters[2]].mount()].mount_point == "/");
     for (const auto& letter : letters) {
-        check(!letter || mounts[letter->mount].mount_point == "/" ||
-              !drivlet::is_machinery_by_name(mounts[letter->mount]));
+        check(!letter || mounts[drives[*letter].mount()].mount_point == "/" ||
+              !drivlet::is_machinery_by_name(mounts[drives[*letter].mount()]));
     }
     return 0;
 }

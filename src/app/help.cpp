@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "style/safe_text.hpp"
 #include "style/styled_text.hpp"
 #include "style/unicode.hpp"
 
@@ -75,7 +76,9 @@ void print_help(OutputStream& out, std::string_view program_name) {
     out.write(banner_line(DRIVLET_VERSION) + "\n");
     out.write(std::string(BANNER_WIDTH, '-') + "\n");
     write_heading(out, "USAGE:");
-    out.write(std::string(INDENT) + std::string(program_name) + " [OPTIONS]\n");
+    // The name is whatever started us (exec -a, a crafted link): it is cleaned
+    // as a volume's label is, so it cannot drive the terminal.
+    out.write(std::string(INDENT) + safe_text(program_name) + " [OPTIONS]\n");
     write_heading(out, "OPTIONS:");
     write_entries(out, OPTION_LINES, OPTION_COLUMN_WIDTH);
     write_heading(out, "DESCRIPTION:");

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "app/process.hpp"
-#include "drives/bounded_calls_linux.hpp"
 
 namespace drivlet {
 
@@ -19,6 +18,9 @@ void begin_process() {
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
     sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+    // Output beyond the file-size limit (`ulimit -f`) is a write error that
+    // the run reports, not a signal that ends it without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool prepare_terminal_for_colour() {
@@ -36,9 +38,8 @@ std::optional<std::string> end_process() {
 }
 
 void exit_process(int status) {
-    if (bounded_calls_left_running()) {
-        std::_Exit(status);
-    }
+    // Calls that may hang run in helper processes, never in threads of this
+    // one: nothing here can keep the process from ending.
     std::exit(status);
 }
 

@@ -1,68 +1,116 @@
+// What a run sets up and undoes on Windows: console mode, Ctrl+C, double-click.
 #include <windows.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <tlhelp32.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "app/double_click.hpp"
 #include "app/process.hpp"
-#include "style/console_mode.hpp"
+#include "style/output_sink_windows.hpp"
+#include "style/output_stream.hpp"
+#include "style/unicode.hpp"
 
 namespace drivlet {
 namespace {
 
-// The console whose mode this run changed, and the mode it had. The console
-// outlives the process, so the mode must be put back on every way out.
-HANDLE changed_console = nullptr;
-DWORD original_mode = 0;
-std::atomic<bool> mode_changed{false};
+// Keys that only change another key, or move to another window (Alt+Tab):
+// pressing them does not close the window.
+constexpr std::array<WORD, 8> KEYS_THAT_DO_NOT_CLOSE = {
+    VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN, VK_CAPITAL, VK_NUMLOCK, VK_SCROLL,
+};
 
-void restore_console_mode() {
-    if (mode_changed.exchange(false)) {
-        ::SetConsoleMode(changed_console, original_mode);
-    }
+// Ctrl+C, Ctrl+Break and a closing window end the process from a thread of
+// their own: the console gets its mode back, then the default handling ends
+// the process as it always does.
+BOOL WINAPI stop_on_break(DWORD) {
+    standard_console().stop_for_break();
+    return FALSE;
 }
 
-// Ctrl+C and Ctrl+Break end the process from another thread: put the mode
-// back, then let the default handling end it.
-BOOL WINAPI restore_on_break(DWORD) {
-    restore_console_mode();
-    return FALSE;
+// The name of the program that started this one, or nothing.
+std::string parent_process_name() {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    const DWORD self = ::GetCurrentProcessId();
+    DWORD parent = 0;
+    std::u16string parent_name;
+    // Two passes: the parent may come before this process in the list.
+    for (int pass = 0; pass < 2; ++pass) {
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+             more = ::Process32NextW(snapshot, &entry)) {
+            if (pass == 0 && entry.th32ProcessID == self) {
+                parent = entry.th32ParentProcessID;
+            } else if (pass == 1 && parent != 0 && entry.th32ProcessID == parent) {
+                parent_name = reinterpret_cast<const char16_t*>(entry.szExeFile);
+            }
+        }
+    }
+    ::CloseHandle(snapshot);
+    return utf16_to_utf8(parent_name);
+}
+
+bool is_console_input(HANDLE input) {
+    DWORD mode = 0;
+    return input != nullptr && input != INVALID_HANDLE_VALUE && ::GetConsoleMode(input, &mode);
+}
+
+bool window_of_its_own() {
+    std::array<DWORD, 1> processes{};
+    const DWORD count = ::GetConsoleProcessList(processes.data(), 1);
+    const bool input_is_console = is_console_input(::GetStdHandle(STD_INPUT_HANDLE));
+    // The process list is asked for only when the console is ours alone.
+    const std::string parent =
+        count == 1 && input_is_console ? parent_process_name() : std::string();
+    return started_by_double_click(count, parent, input_is_console);
+}
+
+// Keys pressed while the output was written do not count.
+void wait_for_a_key(HANDLE input) {
+    ::FlushConsoleInputBuffer(input);
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    while (::ReadConsoleInputW(input, &record, 1, &got)) {
+        if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+            std::ranges::find(KEYS_THAT_DO_NOT_CLOSE, record.Event.KeyEvent.wVirtualKeyCode) ==
+                KEYS_THAT_DO_NOT_CLOSE.end()) {
+            return;
+        }
+    }
 }
 
 }  // namespace
 
-// The console's mode changes only once colour is known to be on.
-void begin_process() {}
+// In place from the start to the end of the process: a break at any moment
+// finds the mode either unchanged or changed and noted. And the default
+// handling ends the process from the break's thread, whose exit handlers
+// may flush output: with no break noted first, they could wait for ever on
+// the console's lock held by a thread that Windows has just ended.
+void begin_process() {
+    ::SetConsoleCtrlHandler(stop_on_break, TRUE);
+}
 
 bool prepare_terminal_for_colour() {
-    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (output == nullptr || output == INVALID_HANDLE_VALUE) {
-        return true;
-    }
-    const auto get_mode = [output](std::uint32_t& mode) {
-        DWORD current = 0;
-        const bool console = ::GetConsoleMode(output, &current) != 0;
-        mode = current;
-        return console;
-    };
-    // The mode to put back is noted before it changes, so that a break at any
-    // moment finds it; the mode replaced lacks only the escape flag.
-    const auto set_mode = [output](std::uint32_t mode) {
-        changed_console = output;
-        original_mode = mode & ~VIRTUAL_TERMINAL_PROCESSING;
-        mode_changed = true;
-        if (!::SetConsoleMode(output, mode)) {
-            mode_changed = false;
-            return false;
-        }
-        return true;
-    };
-    ::SetConsoleCtrlHandler(restore_on_break, TRUE);
-    return switch_on_escape_sequences({.get_mode = get_mode, .set_mode = set_mode}).escapes_shown;
+    return standard_console().switch_on_escape_sequences();
 }
 
 std::optional<std::string> end_process() {
-    restore_console_mode();
-    ::SetConsoleCtrlHandler(restore_on_break, FALSE);
+    standard_console().restore_mode();
+    // A double-clicked program's window closes with it: keep the output in
+    // sight until the reader is done with it.
+    if (window_of_its_own()) {
+        OutputStream& out = standard_output();
+        out.write(CLOSE_PROMPT);
+        out.flush();
+        wait_for_a_key(::GetStdHandle(STD_INPUT_HANDLE));
+    }
     return std::nullopt;
 }
 

@@ -1,29 +1,22 @@
+// The device behind a mount, found and described from /sys, /dev/disk and /run/udev.
 #include "drives/device_facts_linux.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "drives/system_files_linux.hpp"
-#include "drives/volume_facts_linux.hpp"
 
 namespace drivlet {
 namespace {
 
-// The partition type that marks an EFI system partition.
-constexpr std::string_view EFI_SYSTEM_PARTITION_TYPE = "c12a7328-f81f-11d2-ba4b-00a0c93ec93b";
-
 std::string first_line(std::string text) {
     text.erase(std::find(text.begin(), text.end(), '\n'), text.end());
     return text;
-}
-
-// major:minor, as /sys/dev/block and /run/udev/data name devices.
-std::string number_text(const MountEntry& mount) {
-    return std::to_string(mount.major) + ":" + std::to_string(mount.minor);
 }
 
 std::string last_component(const std::string& path) {
@@ -53,85 +46,110 @@ void for_each_entry(const std::string& folder, Visit visit) {
 
 std::optional<std::string> read_first_of(const std::string& block, std::string_view file) {
     // A partition keeps these on its disk, the folder above it.
-    if (auto value = read_file(block + "/" + std::string(file))) {
+    if (auto value = read_attribute(block + "/" + std::string(file))) {
         return first_line(std::move(*value));
     }
-    if (auto value = read_file(block + "/../" + std::string(file))) {
+    if (auto value = read_attribute(block + "/../" + std::string(file))) {
         return first_line(std::move(*value));
     }
     return std::nullopt;
 }
 
-bool names_efi_system_partition(const std::string& udev_record) {
-    constexpr std::string_view KEY = "E:ID_PART_ENTRY_TYPE=";
-    for (std::size_t start = 0; start < udev_record.size();) {
-        const std::size_t end = std::min(udev_record.find('\n', start), udev_record.size());
-        const std::string_view line(udev_record.data() + start, end - start);
-        if (line.starts_with(KEY)) {
-            std::string value(line.substr(KEY.size()));
-            std::transform(value.begin(), value.end(), value.begin(), [](char c) {
-                return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            });
-            return value == EFI_SYSTEM_PARTITION_TYPE;
+// A value of udev's record, the line E:KEY=value.
+std::string udev_property(const std::string& record, std::string_view key) {
+    for (std::size_t start = 0; start < record.size();) {
+        const std::size_t end = std::min(record.find('\n', start), record.size());
+        const std::string_view line(record.data() + start, end - start);
+        if (line.starts_with("E:") && line.substr(2).starts_with(key) &&
+            line.substr(2 + key.size()).starts_with('=')) {
+            return std::string(line.substr(3 + key.size()));
         }
         start = end + 1;
     }
-    return false;
+    return {};
+}
+
+bool is_hex_digit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
 }  // namespace
 
-DeviceFacts DeviceDirectory::facts_for(const MountEntry& mount) {
+std::string unescape_udev_name(std::string_view name) {
+    std::string text;
+    text.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name.substr(i, 2) == "\\x" && i + 4 <= name.size() && is_hex_digit(name[i + 2]) &&
+            is_hex_digit(name[i + 3])) {
+            unsigned value = 0;
+            std::from_chars(name.data() + i + 2, name.data() + i + 4, value, 16);
+            text.push_back(static_cast<char>(value));
+            i += 3;
+        } else {
+            text.push_back(name[i]);
+        }
+    }
+    return text;
+}
+
+DeviceFacts DeviceDirectory::facts_for(const MountEntry& mount, bool by_source) {
     DeviceFacts facts;
     // A ZFS pool is its datasets' device, and its name their label.
     if (mount.file_system == "zfs") {
         facts.label = mount.source.substr(0, mount.source.find('/'));
         return facts;
     }
-    const auto name = kernel_name(mount);
+    const auto name = kernel_name(mount, by_source);
     if (!name) {
         return facts;
     }
     facts.kernel_name = *name;
     const std::string block = root_ + "/sys/class/block/" + *name;
-    facts.removable = read_first_of(block, "removable") == "1" ||
-                      (name->starts_with("mmcblk") && read_first_of(block, "device/type") == "SD");
-    if (const auto number = device_number(mount, block)) {
-        const auto record = read_file(root_ + "/run/udev/data/b" + *number);
-        facts.efi_system_partition = record && names_efi_system_partition(*record);
+    facts.removable = read_first_of(block, "removable") == "1";
+    // The kernel never marks an SD card removable; its MMC type tells.
+    if (name->starts_with("mmcblk")) {
+        facts.mmc_type = read_first_of(block, "device/type").value_or("");
     }
-    facts.label = unescape_udev_name(link_name("/dev/disk/by-label", *name));
-    facts.uuid = link_name("/dev/disk/by-uuid", *name);
+    const auto number = mount.has_device_number() ? std::optional(mount.device_number())
+                                                  : read_first_of(block, "dev");
+    if (number) {
+        if (const auto record = read_attribute(root_ + "/run/udev/data/b" + *number)) {
+            facts.partition_type = udev_property(*record, "ID_PART_ENTRY_TYPE");
+        }
+    }
+    const Index& labels = links_by_device("/dev/disk/by-label");
+    if (const auto label = labels.find(*name); label != labels.end()) {
+        facts.label = unescape_udev_name(label->second);
+    }
+    const Index& uuids = links_by_device("/dev/disk/by-uuid");
+    if (const auto uuid = uuids.find(*name); uuid != uuids.end()) {
+        facts.uuid = uuid->second;
+    }
     return facts;
 }
 
-std::optional<std::string> DeviceDirectory::kernel_name(const MountEntry& mount) {
+std::optional<std::string> DeviceDirectory::kernel_name(const MountEntry& mount, bool by_source) {
     // The kernel's own link from a device number to its device.
     if (mount.has_device_number()) {
-        if (const auto target = read_link(root_ + "/sys/dev/block/" + number_text(mount))) {
+        if (const auto target = read_link(root_ + "/sys/dev/block/" + mount.device_number())) {
             return last_component(*target);
         }
     }
     // An anonymous number (btrfs, or no numbers at all): the source's name.
-    return named_by_source(mount.source);
+    return by_source ? named_by_source(mount.source) : std::nullopt;
 }
 
 std::optional<std::string> DeviceDirectory::named_by_source(const std::string& source) {
     constexpr std::string_view MAPPER = "/dev/mapper/";
     constexpr std::string_view DISK_LINKS = "/dev/disk/";
     constexpr std::string_view DEVICES = "/dev/";
+    const auto found_in = [](const Index& index, const std::string& name) {
+        const auto found = index.find(name);
+        return found == index.end() ? std::nullopt : std::optional(found->second);
+    };
     if (source.starts_with(MAPPER)) {
         const std::string name = source.substr(MAPPER.size());
-        std::optional<std::string> found;
-        if (is_plain_name(name)) {
-            for_each_entry(root_ + "/sys/class/block", [&](const std::string& entry) {
-                if (!found && entry.starts_with("dm-") &&
-                    read_first_of(root_ + "/sys/class/block/" + entry, "dm/name") == name) {
-                    found = entry;
-                }
-            });
-        }
-        return found;
+        return is_plain_name(name) ? found_in(device_mapper_names(), name) : std::nullopt;
     }
     if (source.starts_with(DISK_LINKS)) {
         const std::string rest = source.substr(DISK_LINKS.size());
@@ -145,12 +163,7 @@ std::optional<std::string> DeviceDirectory::named_by_source(const std::string& s
             return std::nullopt;
         }
         // Only a name that the folder lists is followed, and only one step.
-        bool listed = false;
-        for_each_entry(root_ + "/dev/disk/" + folder,
-                       [&](const std::string& entry) { listed = listed || entry == name; });
-        const auto target =
-            listed ? read_link(root_ + "/dev/disk/" + folder + "/" + name) : std::nullopt;
-        return target ? std::optional(last_component(*target)) : std::nullopt;
+        return found_in(links_by_name("/dev/disk/" + folder), name);
     }
     if (source.starts_with(DEVICES)) {
         const std::string name = source.substr(DEVICES.size());
@@ -163,17 +176,22 @@ std::optional<std::string> DeviceDirectory::named_by_source(const std::string& s
     return std::nullopt;
 }
 
-std::optional<std::string> DeviceDirectory::device_number(const MountEntry& mount,
-                                                          const std::string& block) {
-    if (mount.has_device_number()) {
-        return number_text(mount);
+const DeviceDirectory::Index& DeviceDirectory::links_by_name(const std::string& folder) {
+    const auto [read, unread] = by_name_.try_emplace(folder);
+    Index& links = read->second;
+    if (unread) {
+        for_each_entry(root_ + folder, [&](const std::string& entry) {
+            if (const auto target = read_link(root_ + folder + "/" + entry)) {
+                links.emplace(entry, last_component(*target));
+            }
+        });
     }
-    return read_first_of(block, "dev");
+    return links;
 }
 
-const std::string& DeviceDirectory::link_name(const std::string& folder, const std::string& name) {
-    const auto [read, unread] = links_.try_emplace(folder);
-    auto& links = read->second;
+const DeviceDirectory::Index& DeviceDirectory::links_by_device(const std::string& folder) {
+    const auto [read, unread] = by_device_.try_emplace(folder);
+    Index& links = read->second;
     if (unread) {
         for_each_entry(root_ + folder, [&](const std::string& entry) {
             if (const auto target = read_link(root_ + folder + "/" + entry)) {
@@ -181,9 +199,21 @@ const std::string& DeviceDirectory::link_name(const std::string& folder, const s
             }
         });
     }
-    static const std::string none;
-    const auto found = links.find(name);
-    return found == links.end() ? none : found->second;
+    return links;
+}
+
+const DeviceDirectory::Index& DeviceDirectory::device_mapper_names() {
+    if (!dm_names_) {
+        dm_names_.emplace();
+        for_each_entry(root_ + "/sys/class/block", [&](const std::string& entry) {
+            if (entry.starts_with("dm-")) {
+                if (auto name = read_first_of(root_ + "/sys/class/block/" + entry, "dm/name")) {
+                    dm_names_->emplace(std::move(*name), entry);
+                }
+            }
+        });
+    }
+    return *dm_names_;
 }
 
 }  // namespace drivlet

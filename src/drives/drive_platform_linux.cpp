@@ -1,9 +1,11 @@
+// The Linux platform: mounted volumes as drives, read once and asked within one time bound.
 #include "drives/drive_platform_linux.hpp"
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -17,16 +19,6 @@
 
 namespace drivlet {
 namespace {
-
-// The kernel's mark on a mount point that was removed.
-constexpr std::string_view DELETED_MARK = " (deleted)";
-
-// Helper lanes: the bind-mount checks have one, local disks and RAM disks
-// share one in line, so that one thread serves a plain machine. Every other
-// volume (a share, a FUSE file system, anything without a device of its own)
-// may hang, and gets a lane of its own, so that it holds up no other.
-constexpr std::size_t CHECK_LANE = 0;
-constexpr std::size_t LOCAL_LANE = 1;
 
 // Copies UTF-8 text into a platform name buffer as NUL-terminated UTF-16,
 // cut to fit without splitting a surrogate pair.
@@ -43,10 +35,15 @@ void copy_name(std::string_view text, char16_t* buffer, std::uint32_t size) {
     buffer[count] = u'\0';
 }
 
-// What a bounded call wrote; shared with the call, which may outlive the run.
-struct StatAnswer {
-    int result = -1;
-    struct statvfs status {};
+constexpr std::size_t LETTERS = 26;
+
+// A folder check's answer for a mount point that is something else.
+constexpr int NOT_A_FOLDER = 1;
+
+// A folder check under way, for a bind mount of a disk.
+struct FolderCheck {
+    std::size_t mount = 0;
+    std::size_t call = 0;
 };
 
 // Everything known of one lettered drive, gathered when the list is read.
@@ -55,8 +52,50 @@ struct LinuxDrive {
     std::uint32_t type = drive_code::UNKNOWN;
     std::string label;
     std::uint32_t serial = 0;
-    std::shared_ptr<StatAnswer> answer;
-    std::size_t call = 0;
+    std::size_t query = 0;  // its volume query among the bounded calls
+};
+
+// The mount points of the volumes that may hang, but "/": a path at or under
+// one of them may hang too. A few questions scan the table; many build an
+// index first, so that the cost grows with the table, not its square.
+class HangingPlaces {
+  public:
+    explicit HangingPlaces(const std::vector<MountEntry>& mounts) : mounts_(mounts) {}
+
+    bool holds(std::string_view path) {
+        if (path.size() == 1) {
+            return false;
+        }
+        if (++asked_ <= SCANS) {
+            return std::any_of(mounts_.begin(), mounts_.end(), [path](const MountEntry& mount) {
+                return !mount.is_root() && is_at_or_under(path, mount.mount_point) &&
+                       may_hang(mount);
+            });
+        }
+        if (asked_ == SCANS + 1) {
+            for (const MountEntry& mount : mounts_) {
+                if (!mount.is_root() && may_hang(mount)) {
+                    points_.push_back(mount.mount_point);
+                }
+            }
+            std::sort(points_.begin(), points_.end());
+        }
+        for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+            if (std::binary_search(points_.begin(), points_.end(), path.substr(0, end))) {
+                return true;
+            }
+            if (end == std::string_view::npos) {
+                return false;
+            }
+        }
+    }
+
+  private:
+    static constexpr std::size_t SCANS = 32;
+
+    const std::vector<MountEntry>& mounts_;
+    std::size_t asked_ = 0;
+    std::vector<std::string_view> points_;
 };
 
 class MountsPlatform final : public DrivePlatform {
@@ -71,38 +110,67 @@ class MountsPlatform final : public DrivePlatform {
         }
     }
 
-    // The mounts are read once, here; every volume query starts here too, and
-    // the later calls only translate what was gathered.
+    // Read top to bottom: the mounts, their file systems' device facts, the
+    // choice, every bounded call started, the one wait for the folder checks,
+    // the bound single files dropped, the letters. The later calls only
+    // translate what was gathered here.
     std::uint32_t GetLogicalDrives() override {
         calls_.emplace(BoundedCalls::Clock::now() + query_timeout_);
         drives_ = {};
         const std::vector<MountEntry> mounts = read_mounts();
-        DeviceDirectory devices(root_);
-        std::unordered_map<std::size_t, DeviceFacts> facts;
-        const auto device_of = [&](std::size_t mount) -> const DeviceFacts& {
-            auto [entry, unread] = facts.try_emplace(mount);
-            if (unread) {
-                entry->second = devices.facts_for(mounts[mount]);
+        const FileSystems file_systems = group_file_systems(mounts);
+        std::vector<DeviceFacts> devices;
+        devices.reserve(file_systems.size());
+        DeviceDirectory directory(root_);
+        for (std::size_t k = 0; k < file_systems.size(); ++k) {
+            const MountEntry& first = mounts[file_systems.of(k).front()];
+            devices.push_back(directory.facts_for(first, names_device_by_source(first)));
+        }
+        std::vector<ChosenDrive> chosen = choose_drives(mounts, file_systems, std::move(devices));
+
+        HangingPlaces hanging(mounts);
+        // More drives than letters: only the lettered ones are asked, once
+        // the letters are known.
+        const bool ask_all = chosen.size() <= LETTERS;
+        std::vector<FolderCheck> checks;
+        std::vector<std::size_t> queries(ask_all ? mounts.size() : 0);
+        for (const ChosenDrive& drive : chosen) {
+            for (const std::size_t mount : drive.at.mounts) {
+                const bool beneath_hanging = hanging.holds(mounts[mount].mount_point);
+                if (needs_folder_check(mounts[mount], drive.device)) {
+                    checks.push_back(start_folder_check(mount, mounts[mount], beneath_hanging));
+                }
+                if (ask_all) {
+                    queries[mount] = start_volume_query(mounts[mount], beneath_hanging);
+                }
             }
-            return entry->second;
-        };
-        const DriveLetters letters = assign_letters(
-            mounts, choose_drives(
-                        mounts, {.device = device_of, .is_folder = [this](const MountEntry& mount) {
-                                     return is_folder(mount);
-                                 }}));
+        }
+        std::vector<bool> single_file;
+        if (!checks.empty()) {
+            single_file.resize(mounts.size());
+            for (const FolderCheck& check : checks) {
+                // Unanswered in time, it stays a drive, and shows as not ready.
+                const auto answer = calls_->wait(check.call);
+                single_file[check.mount] = answer && answer->result == NOT_A_FOLDER;
+            }
+        }
+        std::vector<ChosenDrive> drives = drop_bound_files(std::move(chosen), single_file);
+        const DriveLetters letters = assign_letters(mounts, drives);
+
         std::uint32_t mask = 0;
         for (std::size_t i = 0; i < letters.size(); ++i) {
             if (!letters[i]) {
                 continue;
             }
-            const DeviceFacts& device = device_of(letters[i]->device_asked);
+            ChosenDrive& chosen_drive = drives[*letters[i]];
             LinuxDrive& drive = drives_[i].emplace();
-            drive.mount = mounts[letters[i]->mount];
-            drive.type = letters[i]->type;
-            drive.label = device.label;
-            drive.serial = serial_from_uuid(device.uuid);
-            start_volume_query(drive, device);
+            drive.mount = mounts[chosen_drive.mount()];
+            drive.type = chosen_drive.type();
+            drive.label = std::move(chosen_drive.device.label);
+            drive.serial = serial_from_uuid(chosen_drive.device.uuid);
+            drive.query =
+                ask_all ? queries[chosen_drive.mount()]
+                        : start_volume_query(drive.mount, hanging.holds(drive.mount.mount_point));
             mask |= std::uint32_t{1} << i;
         }
         return mask;
@@ -113,10 +181,8 @@ class MountsPlatform final : public DrivePlatform {
         if (drive == nullptr) {
             return drive_code::NO_ROOT_DIR;
         }
-        // The kernel marks a removed mount point, but a folder may really be
-        // named so: the volume's answer tells them apart.
-        if (drive->mount.mount_point.ends_with(DELETED_MARK) && !answered(*drive)) {
-            return drive_code::NO_ROOT_DIR;
+        if (drive->mount.marked_deleted) {
+            return type_as_answered(drive->mount, drive->type, answered(*drive));
         }
         return drive->type;
     }
@@ -127,10 +193,11 @@ class MountsPlatform final : public DrivePlatform {
                               char16_t* file_system_name,
                               std::uint32_t file_system_name_size) override {
         LinuxDrive* drive = drive_for(root_path);
-        if (drive == nullptr || !answered(*drive)) {
+        const auto answer = drive == nullptr ? std::nullopt : calls_->wait(drive->query);
+        if (!answer || answer->result != 0) {
             return 0;
         }
-        const struct statvfs& status = drive->answer->status;
+        const struct statvfs& status = answer->status;
         copy_name(drive->label, volume_name, volume_name_size);
         copy_name(drive->mount.file_system, file_system_name, file_system_name_size);
         *serial = drive->serial;
@@ -142,44 +209,55 @@ class MountsPlatform final : public DrivePlatform {
   private:
     // mountinfo; failing that, /proc/mounts; failing that, the root alone, so
     // that the run never looks like a machine without drives.
+    // A table without "/" (an empty one, in a plain chroot) gets it too.
     std::vector<MountEntry> read_mounts() const {
+        std::vector<MountEntry> mounts;
         if (const auto mountinfo = read_file(root_ + "/proc/self/mountinfo")) {
-            return parse_mountinfo(*mountinfo);
+            mounts = parse_mountinfo(*mountinfo);
+        } else if (const auto proc_mounts = read_file(root_ + "/proc/mounts")) {
+            mounts = parse_proc_mounts(*proc_mounts);
         }
-        if (const auto proc_mounts = read_file(root_ + "/proc/mounts")) {
-            return parse_proc_mounts(*proc_mounts);
+        if (std::none_of(mounts.begin(), mounts.end(),
+                         [](const MountEntry& mount) { return mount.is_root(); })) {
+            MountEntry root;
+            root.mount_point = "/";
+            root.device_known = false;
+            mounts.push_back(std::move(root));
         }
-        MountEntry root;
-        root.mount_point = "/";
-        root.device_known = false;
-        return {root};
+        return mounts;
     }
 
-    // Asked only of bind mounts of disks, to leave out bound single files.
-    bool is_folder(const MountEntry& mount) {
-        auto folder = std::make_shared<bool>(true);
-        const std::size_t call =
-            calls_->start(CHECK_LANE, [folder, path = root_ + mount.mount_point] {
-                struct stat status {};
-                *folder = ::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
-            });
-        // Unanswered in time, it stays a drive, and shows as not ready.
-        return !calls_->wait(call) || *folder;
+    // Whether a bind mount's mount point is a folder, to leave out bound
+    // single files; the answer is read after the one wait.
+    FolderCheck start_folder_check(std::size_t index, const MountEntry& mount,
+                                   bool beneath_hanging) {
+        const std::string path = root_ + mount.mount_point;
+        // Made in line or in a helper process, with nothing allocated.
+        const BoundedCalls::Call check = [&path] {
+            CallAnswer answer;
+            struct stat status {};
+            answer.result =
+                ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) ? NOT_A_FOLDER : 0;
+            return answer;
+        };
+        return {.mount = index,
+                .call = beneath_hanging ? calls_->in_helper(check) : calls_->in_line(check)};
     }
 
-    void start_volume_query(LinuxDrive& drive, const DeviceFacts& device) {
-        const bool local =
-            drive.type == drive_code::RAMDISK || is_on_block_device(drive.mount, device);
-        drive.answer = std::make_shared<StatAnswer>();
-        drive.call = calls_->start(
-            local ? LOCAL_LANE : ++lanes_,
-            [answer = drive.answer, stat = volume_stat_, path = root_ + drive.mount.mount_point] {
-                answer->result = stat(path.c_str(), &answer->status);
-            });
+    std::size_t start_volume_query(const MountEntry& mount, bool beneath_hanging) {
+        const std::string path = root_ + mount.mount_point;
+        const BoundedCalls::Call query = [this, &path] {
+            CallAnswer answer;
+            answer.result = volume_stat_(path.c_str(), &answer.status);
+            return answer;
+        };
+        return may_hang(mount) || beneath_hanging ? calls_->in_helper(query)
+                                                  : calls_->in_line(query);
     }
 
     bool answered(const LinuxDrive& drive) {
-        return calls_->wait(drive.call) && drive.answer->result == 0;
+        const auto answer = calls_->wait(drive.query);
+        return answer && answer->result == 0;
     }
 
     LinuxDrive* drive_for(const char16_t* root_path) {
@@ -194,7 +272,6 @@ class MountsPlatform final : public DrivePlatform {
     VolumeStat volume_stat_;
     std::chrono::milliseconds query_timeout_;
     std::optional<BoundedCalls> calls_;
-    std::size_t lanes_ = LOCAL_LANE;
     std::array<std::optional<LinuxDrive>, 26> drives_;
 };
 

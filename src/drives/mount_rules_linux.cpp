@@ -1,6 +1,8 @@
+// Which mounts become drives, of which kind, at which letter.
 #include "drives/mount_rules_linux.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <tuple>
 
 #include "drives/drive_type.hpp"
@@ -94,10 +96,25 @@ constexpr std::string_view DOCKER_THIN_VOLUMES = "/dev/mapper/docker-";
 
 // Shares of another machine.
 constexpr std::array<std::string_view, 19> NETWORK_FILE_SYSTEMS = {
-    "afs",        "ceph",           "cifs",      "coda",       "davfs",
-    "fuse.davfs", "fuse.rclone",    "fuse.s3fs", "fuse.sshfs", "fuse.curlftpfs",
-    "glusterfs",  "fuse.glusterfs", "gfs2",      "lustre",     "ncpfs",
-    "nfs",        "nfs4",           "smb3",      "smbfs",
+    "afs",             // the Andrew file system
+    "ceph",            // Ceph, in the kernel
+    "cifs",            // SMB shares, by the kernel's older name
+    "coda",            // Coda
+    "davfs",           // WebDAV
+    "fuse.davfs",      // WebDAV, by FUSE
+    "fuse.rclone",     // cloud storage, by rclone's FUSE mount
+    "fuse.s3fs",       // S3 buckets, by FUSE
+    "fuse.sshfs",      // SFTP, by FUSE
+    "fuse.curlftpfs",  // FTP, by FUSE
+    "glusterfs",       // GlusterFS
+    "fuse.glusterfs",  // GlusterFS, by FUSE
+    "gfs2",            // GFS2, a cluster's shared disk
+    "lustre",          // Lustre
+    "ncpfs",           // NetWare shares of old
+    "nfs",             // NFS up to version 3
+    "nfs4",            // NFS version 4
+    "smb3",            // SMB shares
+    "smbfs",           // SMB shares of old
 };
 
 // A host's folders shared with its virtual machine or WSL: Windows shows
@@ -112,14 +129,45 @@ constexpr std::array<std::string_view, 7> HOST_SHARE_FILE_SYSTEMS = {
     "fuse.vmware-hgfs",  // VMware shared folders, older tools
 };
 
-// Local file systems that need not sit on one block device of their own:
-// stacked, pooled or encrypting ones, and the usual disk formats.
-constexpr std::array<std::string_view, 22> LOCAL_FILE_SYSTEMS = {
-    "bcachefs", "btrfs", "ecryptfs", "exfat",         "ext2",           "ext3",
-    "ext4",     "f2fs",  "fuseblk",  "fuse.mergerfs", "fuse.gocryptfs", "fuse.encfs",
-    "hfsplus",  "jfs",   "nilfs2",   "ntfs",          "ntfs3",          "reiserfs",
-    "vfat",     "xfs",   "zfs",      "overlay",
+// Disk formats the kernel mounts from a block device: the only file systems
+// that may name their device by their source's name (btrfs always shows an
+// anonymous device number).
+constexpr std::array<std::string_view, 17> DISK_FILE_SYSTEMS = {
+    "bcachefs",  // bcachefs, one or more devices
+    "btrfs",     // btrfs, one or more devices
+    "exfat",     // exFAT, memory cards and sticks
+    "ext2",      // ext2
+    "ext3",      // ext3
+    "ext4",      // ext4
+    "f2fs",      // F2FS, flash storage
+    "hfsplus",   // a Mac's HFS+
+    "iso9660",   // optical discs
+    "jfs",       // JFS
+    "nilfs2",    // NILFS
+    "ntfs",      // Windows' NTFS, the older driver
+    "ntfs3",     // Windows' NTFS
+    "reiserfs",  // ReiserFS
+    "udf",       // optical discs, UDF
+    "vfat",      // FAT
+    "xfs",       // XFS
 };
+
+// Local file systems that need not sit on one block device of their own, or
+// whose source names none: stacked, pooled or encrypting ones.
+constexpr std::array<std::string_view, 6> STACKED_FILE_SYSTEMS = {
+    "ecryptfs",        // an encrypted folder, stacked on another file system
+    "fuseblk",         // a disk format served by FUSE (NTFS of old)
+    "fuse.mergerfs",   // a pool of folders of several disks
+    "fuse.gocryptfs",  // an encrypted folder, by FUSE
+    "fuse.encfs",      // an encrypted folder, by FUSE
+    "zfs",             // a ZFS dataset of a pool
+};
+
+// The type of an EFI system partition.
+constexpr std::string_view EFI_SYSTEM_PARTITION_TYPE = "c12a7328-f81f-11d2-ba4b-00a0c93ec93b";
+
+// The MMC type of an SD card.
+constexpr std::string_view SD_CARD = "SD";
 
 template <std::size_t N>
 bool is_one_of(std::string_view value, const std::array<std::string_view, N>& names) {
@@ -136,30 +184,34 @@ bool names_remote_share(std::string_view source) {
            source.substr(0, colon).find('/') == std::string_view::npos;
 }
 
-// The device's kernel name, or the name its source gives.
-bool device_named(const MountEntry& mount, const DeviceFacts& device, std::string_view prefix) {
-    return device.kernel_name.starts_with(prefix) ||
-           std::string_view(mount.source).starts_with("/dev/" + std::string(prefix));
+bool is_fuse(std::string_view file_system) {
+    return file_system == "fuse" || file_system == "fuseblk" || file_system.starts_with("fuse.");
+}
+
+// Optical drives and RAM disks by their device's kernel name (sr0, ram0,
+// zram0), never by the source text, which may name anything (/dev/srvvg/data).
+bool device_named(const DeviceFacts& device, std::string_view prefix) {
+    return device.kernel_name.starts_with(prefix);
 }
 
 std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device) {
     const std::string_view file_system = mount.file_system;
-    if (file_system == "iso9660" || file_system == "udf" || device_named(mount, device, "sr")) {
+    if (file_system == "iso9660" || file_system == "udf" || device_named(device, "sr")) {
         return drive_code::CDROM;
     }
-    if (file_system == "tmpfs" || file_system == "ramfs" || device_named(mount, device, "ram") ||
-        device_named(mount, device, "zram")) {
+    if (file_system == "tmpfs" || file_system == "ramfs" || device_named(device, "ram") ||
+        device_named(device, "zram")) {
         return drive_code::RAMDISK;
     }
     if (is_one_of(file_system, NETWORK_FILE_SYSTEMS) ||
         is_one_of(file_system, HOST_SHARE_FILE_SYSTEMS) || names_remote_share(mount.source)) {
         return drive_code::REMOTE;
     }
-    if (device.removable) {
+    if (device.removable || is_sd_card(device)) {
         return drive_code::REMOVABLE;
     }
-    if (mount.mount_point == "/" || is_on_block_device(mount, device) ||
-        is_one_of(file_system, LOCAL_FILE_SYSTEMS)) {
+    if (mount.is_root() || is_on_block_device(mount, device) ||
+        is_one_of(file_system, DISK_FILE_SYSTEMS) || is_one_of(file_system, STACKED_FILE_SYSTEMS)) {
         return drive_code::FIXED;
     }
     return drive_code::UNKNOWN;
@@ -213,7 +265,7 @@ MountOrder order_of(const MountEntry& mount, std::size_t index) {
         order.major = mount.major;
         order.minor = mount.minor;
     }
-    order.away_from_root = mount.mount_point != "/";
+    order.away_from_root = !mount.is_root();
     order.bound_folder = !mount.own_root;
     order.length = mount.mount_point.size();
     order.index = index;
@@ -249,7 +301,7 @@ bool is_on_block_device(const MountEntry& mount, const DeviceFacts& device) {
 
 bool is_machinery_by_name(const MountEntry& mount) {
     const std::string_view point = mount.mount_point;
-    if (point == "/") {
+    if (mount.is_root()) {
         return false;
     }
     const bool system_place =
@@ -268,17 +320,55 @@ bool is_machinery_by_name(const MountEntry& mount) {
            mount.source.starts_with(DOCKER_THIN_VOLUMES);
 }
 
+bool names_device_by_source(const MountEntry& mount) {
+    return is_one_of(std::string_view(mount.file_system), DISK_FILE_SYSTEMS);
+}
+
+bool is_sd_card(const DeviceFacts& device) {
+    return device.kernel_name.starts_with("mmcblk") && device.mmc_type == SD_CARD;
+}
+
+bool is_efi_system_partition(const DeviceFacts& device) {
+    const std::string_view type = device.partition_type;
+    return std::equal(type.begin(), type.end(), EFI_SYSTEM_PARTITION_TYPE.begin(),
+                      EFI_SYSTEM_PARTITION_TYPE.end(), [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) == b;
+                      });
+}
+
 std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFacts& device) {
-    if (mount.mount_point != "/" && (is_machinery_by_name(mount) || device.efi_system_partition)) {
+    if (!mount.is_root() && (is_machinery_by_name(mount) || is_efi_system_partition(device))) {
         return std::nullopt;
     }
     return drive_type_code(mount, device);
 }
 
-std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
-                                       const MountQuestions& ask) {
+bool needs_folder_check(const MountEntry& mount, const DeviceFacts& device) {
+    return !mount.own_root && is_on_block_device(mount, device);
+}
+
+bool may_hang(const MountEntry& mount) {
+    const std::string_view file_system = mount.file_system;
+    if (is_fuse(file_system)) {
+        return true;
+    }
+    return !(mount.has_device_number() || file_system == "tmpfs" || file_system == "ramfs" ||
+             is_one_of(file_system, DISK_FILE_SYSTEMS));
+}
+
+std::uint32_t type_as_answered(const MountEntry& mount, std::uint32_t type, bool answered) {
+    return mount.marked_deleted && !answered ? drive_code::NO_ROOT_DIR : type;
+}
+
+std::span<const std::size_t> FileSystems::of(std::size_t file_system) const {
+    const std::size_t begin = file_system == 0 ? 0 : ends[file_system - 1];
+    return std::span<const std::size_t>(mounts).subspan(begin, ends[file_system] - begin);
+}
+
+FileSystems group_file_systems(const std::vector<MountEntry>& mounts) {
     const std::vector<bool> visible = visible_mounts(mounts);
     std::vector<MountOrder> order;
+    order.reserve(mounts.size());
     for (std::size_t i = 0; i < mounts.size(); ++i) {
         if (visible[i]) {
             order.push_back(order_of(mounts[i], i));
@@ -290,15 +380,14 @@ std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
                         a.index) < std::tie(b.pooled, b.pool, b.unnumbered, b.major, b.minor,
                                             b.away_from_root, b.bound_folder, b.length, b.index);
     });
-    std::vector<ChosenDrive> drives;
+    FileSystems file_systems;
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
         while (end < order.size() && order[end].file_system() == order[start].file_system()) {
             ++end;
         }
         const bool has_own_root = !order[start].bound_folder;
-        const DeviceFacts* device = nullptr;
-        std::size_t device_asked = 0;
+        const std::size_t before = file_systems.mounts.size();
         for (std::size_t k = start; k < end; ++k) {
             const MountEntry& mount = mounts[order[k].index];
             // A file system whose own root is only mounted in the system's
@@ -306,54 +395,92 @@ std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
             if (has_own_root && !mount.own_root) {
                 break;
             }
-            if (mount.mount_point != "/" && is_machinery_by_name(mount)) {
-                continue;
+            if (mount.is_root() || !is_machinery_by_name(mount)) {
+                file_systems.mounts.push_back(order[k].index);
             }
-            if (device == nullptr) {
-                device_asked = order[k].index;
-                device = &ask.device(device_asked);
-            }
-            const auto kind = drive_kind(mount, *device);
-            if (!kind) {
-                break;  // the EFI system partition, wherever it is bound
-            }
-            // A bound single file (/etc/hosts in a container) is no drive.
-            if (!mount.own_root && is_on_block_device(mount, *device) && !ask.is_folder(mount)) {
-                continue;
-            }
-            drives.push_back({order[k].index, *kind, device_asked});
-            break;
+        }
+        if (file_systems.mounts.size() > before) {
+            file_systems.ends.push_back(file_systems.mounts.size());
         }
         start = end;
+    }
+    return file_systems;
+}
+
+std::optional<Representative> representative(const std::vector<MountEntry>& mounts,
+                                             std::span<const std::size_t> candidates,
+                                             const DeviceFacts& device) {
+    if (candidates.empty()) {
+        return std::nullopt;
+    }
+    // The EFI system partition is hidden wherever it is bound.
+    const auto kind = drive_kind(mounts[candidates.front()], device);
+    if (!kind) {
+        return std::nullopt;
+    }
+    Representative chosen{.type = *kind};
+    for (const std::size_t mount : candidates) {
+        chosen.mounts.push_back(mount);
+        if (!needs_folder_check(mounts[mount], device)) {
+            break;
+        }
+    }
+    return chosen;
+}
+
+std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
+                                       const FileSystems& file_systems,
+                                       std::vector<DeviceFacts> devices) {
+    std::vector<ChosenDrive> drives;
+    drives.reserve(file_systems.size());
+    for (std::size_t k = 0; k < file_systems.size(); ++k) {
+        if (auto at = representative(mounts, file_systems.of(k), devices[k])) {
+            drives.push_back({std::move(*at), std::move(devices[k])});
+        }
     }
     return drives;
 }
 
-DriveLetters assign_letters(const std::vector<MountEntry>& mounts,
-                            std::vector<ChosenDrive> drives) {
-    DriveLetters letters;
-    const auto root = std::find_if(
-        drives.begin(), drives.end(),
-        [&mounts](const ChosenDrive& drive) { return mounts[drive.mount].mount_point == "/"; });
-    if (root != drives.end()) {
-        letters['C' - 'A'] = *root;
-        drives.erase(root);
-    }
-    const auto by_point = [&mounts](const ChosenDrive& a, const ChosenDrive& b) {
-        return mounts[a.mount].mount_point < mounts[b.mount].mount_point;
+std::vector<ChosenDrive> drop_bound_files(std::vector<ChosenDrive> drives,
+                                          const std::vector<bool>& single_file) {
+    const auto is_single_file = [&single_file](std::size_t mount) {
+        return mount < single_file.size() && single_file[mount];
     };
-    std::sort(drives.begin(), drives.end(), by_point);
-    constexpr std::size_t FREE_LETTERS = 'Z' - 'D' + 1;
-    if (drives.size() > FREE_LETTERS) {
-        std::stable_sort(drives.begin(), drives.end(),
-                         [](const ChosenDrive& a, const ChosenDrive& b) {
-                             return letter_rank(a.type) < letter_rank(b.type);
-                         });
-        drives.resize(FREE_LETTERS);
-        std::sort(drives.begin(), drives.end(), by_point);
+    for (ChosenDrive& drive : drives) {
+        std::vector<std::size_t>& at = drive.at.mounts;
+        at.erase(at.begin(), std::find_if_not(at.begin(), at.end(), is_single_file));
+        at.resize(std::min<std::size_t>(at.size(), 1));
     }
+    std::erase_if(drives, [](const ChosenDrive& drive) { return drive.at.mounts.empty(); });
+    return drives;
+}
+
+DriveLetters assign_letters(const std::vector<MountEntry>& mounts,
+                            const std::vector<ChosenDrive>& drives) {
+    DriveLetters letters;
+    std::vector<std::size_t> order;
+    order.reserve(drives.size());
     for (std::size_t k = 0; k < drives.size(); ++k) {
-        letters['D' - 'A' + k] = drives[k];
+        if (mounts[drives[k].mount()].is_root() && !letters['C' - 'A']) {
+            letters['C' - 'A'] = k;
+        } else {
+            order.push_back(k);
+        }
+    }
+    const auto by_point = [&](std::size_t a, std::size_t b) {
+        return mounts[drives[a].mount()].mount_point < mounts[drives[b].mount()].mount_point;
+    };
+    std::sort(order.begin(), order.end(), by_point);
+    constexpr std::size_t FREE_LETTERS = 'Z' - 'D' + 1;
+    if (order.size() > FREE_LETTERS) {
+        std::stable_sort(order.begin(), order.end(), [&drives](std::size_t a, std::size_t b) {
+            return letter_rank(drives[a].type()) < letter_rank(drives[b].type());
+        });
+        order.resize(FREE_LETTERS);
+        std::sort(order.begin(), order.end(), by_point);
+    }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        letters['D' - 'A' + k] = order[k];
     }
     return letters;
 }

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +16,9 @@ namespace drivlet {
 // Windows would give one to, seen from the user's chair (the disks and
 // partitions they keep files on, removable media, optical discs, network
 // shares and the host's shared folders, RAM disks they made), never to the
-// system's own machinery.
+// system's own machinery. Read top to bottom: the mounts of each file system,
+// then (with the device facts the platform gathered for it) its
+// representative, then the bound single files dropped, then the letters.
 
 // The folder itself, or a path that starts with it followed by "/".
 bool is_at_or_under(std::string_view path, std::string_view folder);
@@ -24,6 +26,18 @@ bool is_at_or_under(std::string_view path, std::string_view folder);
 // The machinery that a mount's place, file system or source shows, without
 // asking anything of its device.
 bool is_machinery_by_name(const MountEntry& mount);
+
+// A file system that lives on a block device (btrfs and the like): only such
+// a one may name its device by its source's name, when its device number is
+// anonymous. Never tmpfs, a network or a FUSE file system, whose source text
+// is whatever its owner chose.
+bool names_device_by_source(const MountEntry& mount);
+
+// An SD card, which the kernel never marks removable.
+bool is_sd_card(const DeviceFacts& device);
+
+// The EFI system partition, by its partition type.
+bool is_efi_system_partition(const DeviceFacts& device);
 
 // Drive or not, and which kind: nothing for the system's machinery, otherwise
 // the drive-type code. The root is always a drive.
@@ -33,31 +47,80 @@ std::optional<std::uint32_t> drive_kind(const MountEntry& mount, const DeviceFac
 // whose device number names a device.
 bool is_on_block_device(const MountEntry& mount, const DeviceFacts& device);
 
+// A bind mount of a file system on a block device stands only when its mount
+// point is a folder: a bound single file (/etc/hosts in a container) is no
+// drive.
+bool needs_folder_check(const MountEntry& mount, const DeviceFacts& device);
+
+// Whether asking this volume may hang: anything but a kernel file system on a
+// block device (one with a device number, or a disk format, whose type only
+// the kernel can give) or a RAM disk. FUSE always may, whatever device it
+// names: its server chooses its source text and may sit on a loop device.
+bool may_hang(const MountEntry& mount);
+
+// The type a drive shows once its volume answered or not: the kernel marks a
+// removed mount point " (deleted)", but a folder may really be named so, and
+// only the answer tells them apart.
+std::uint32_t type_as_answered(const MountEntry& mount, std::uint32_t type, bool answered);
+
+// The mounts that may stand for each file system, best first: visible ones
+// (not hidden by a later mount on the same point) that the system's places
+// and names do not hide. Mounts that share a device number (bind mounts,
+// btrfs subvolumes) or a ZFS pool are one file system; within one, "/" comes
+// first, then the mounts of its own root, then the others, each shortest
+// first and the earlier line on a tie. When a file system has mounts of its
+// own root, only those may stand for it.
+struct FileSystems {
+    std::vector<std::size_t> mounts;  // indices into the mount list
+    std::vector<std::size_t> ends;    // where each file system's run of mounts ends
+
+    std::size_t size() const { return ends.size(); }
+    std::span<const std::size_t> of(std::size_t file_system) const;
+};
+FileSystems group_file_systems(const std::vector<MountEntry>& mounts);
+
+// The representative of one file system: the mounts it may stand at, best
+// first (all but perhaps the last are bind mounts of a block device, which
+// stand only when their mount point is a folder), and its type.
+struct Representative {
+    std::vector<std::size_t> mounts;
+    std::uint32_t type = 0;
+};
+
+// Nothing when the file system is no drive.
+std::optional<Representative> representative(const std::vector<MountEntry>& mounts,
+                                             std::span<const std::size_t> candidates,
+                                             const DeviceFacts& device);
+
+// A drive: its representative, and the facts of its device, gathered once for
+// its file system and carried along. Once its bound single files are dropped,
+// it stands at one mount.
 struct ChosenDrive {
-    std::size_t mount;  // index into the mount list
-    std::uint32_t type;
-    // The mount whose device facts were asked while choosing: the same for
-    // every mount of the file system, and already known under this index.
-    std::size_t device_asked;
+    Representative at;
+    DeviceFacts device;
+
+    std::size_t mount() const { return at.mounts.front(); }
+    std::uint32_t type() const { return at.type; }
 };
 
-// What the choice asks of the system: a mount's device facts (the same for
-// every mount of one file system), and whether a mount point is a folder,
-// which is asked within the volume queries' time bound.
-struct MountQuestions {
-    std::function<const DeviceFacts&(std::size_t mount)> device;
-    std::function<bool(const MountEntry& mount)> is_folder;
-};
-
-// One drive per file system, at its representative mount, in no set order.
+// One drive per file system (devices[k] are the facts of file system k), in
+// no set order.
 std::vector<ChosenDrive> choose_drives(const std::vector<MountEntry>& mounts,
-                                       const MountQuestions& ask);
+                                       const FileSystems& file_systems,
+                                       std::vector<DeviceFacts> devices);
 
-// Letters A: to Z:. The root is C:; the rest take D: onwards in mount-point
-// order. When they are more than the letters, fixed drives get letters first,
-// then removable media and optical discs, network shares, RAM disks and the
-// unknown ones.
-using DriveLetters = std::array<std::optional<ChosenDrive>, 26>;
-DriveLetters assign_letters(const std::vector<MountEntry>& mounts, std::vector<ChosenDrive> drives);
+// Each drive at its first mount that is no bound single file (single_file[m]
+// says so of mount m, as its check answered); a drive whose every mount is
+// one is dropped.
+std::vector<ChosenDrive> drop_bound_files(std::vector<ChosenDrive> drives,
+                                          const std::vector<bool>& single_file);
+
+// Letters A: to Z:, each naming one of the drives by its index. The root is
+// C:; the rest take D: onwards in mount-point order. When they are more than
+// the letters, fixed drives get letters first, then removable media and
+// optical discs, network shares, RAM disks and the unknown ones.
+using DriveLetters = std::array<std::optional<std::size_t>, 26>;
+DriveLetters assign_letters(const std::vector<MountEntry>& mounts,
+                            const std::vector<ChosenDrive>& drives);
 
 }  // namespace drivlet

@@ -1,3 +1,4 @@
+// Reading the kernel's mount tables: mountinfo, and /proc/mounts in its stead.
 #include "drives/mount_table_linux.hpp"
 
 #include <array>
@@ -5,6 +6,28 @@
 
 namespace drivlet {
 namespace {
+
+// The kernel's mark on a mount point that was removed.
+constexpr std::string_view DELETED_MARK = " (deleted)";
+
+// mountinfo's fields before the optional ones, numbered from 0 as the kernel
+// documents them from 1: mount ID, parent ID, major:minor, root, mount point,
+// mount options. Then come optional fields, a lone "-", the file-system type,
+// the source and the super-block options.
+enum MountinfoField : std::size_t {
+    MOUNT_ID,
+    PARENT_ID,
+    MAJOR_MINOR,
+    ROOT,
+    MOUNT_POINT,
+    MOUNT_OPTIONS,
+    FIELDS_BEFORE_OPTIONAL,
+};
+
+bool ends_in_deleted_mark(const std::string& mount_point) {
+    return !mount_point.empty() && mount_point.back() == ')' &&
+           std::string_view(mount_point).ends_with(DELETED_MARK);
+}
 
 bool parse_number(std::string_view text, std::uint32_t& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -59,6 +82,7 @@ std::optional<MountEntry> parse_proc_mounts_line(std::string_view line) {
     MountEntry mount;
     mount.source = unescape_mount_field(fields[0]);
     mount.mount_point = unescape_mount_field(fields[1]);
+    mount.marked_deleted = ends_in_deleted_mark(mount.mount_point);
     mount.file_system = unescape_mount_field(fields[2]);
     mount.device_known = false;
     return mount;
@@ -89,8 +113,7 @@ std::string unescape_mount_field(std::string_view field) {
 }
 
 std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
-    // id parent major:minor root mount-point options [optional...] - type source super-options
-    std::array<std::string_view, 6> head;
+    std::array<std::string_view, FIELDS_BEFORE_OPTIONAL> head;
     if (!take_fields(line, head)) {
         return std::nullopt;
     }
@@ -103,16 +126,18 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
     }
     const std::string_view type = next_field(line);
     const std::string_view source = next_field(line);
-    const std::string_view device = head[2];
+    const std::string_view device = head[MAJOR_MINOR];
     const std::size_t colon = device.find(':');
     MountEntry mount;
     if (line.empty() || colon == std::string_view::npos ||
         !parse_number(device.substr(0, colon), mount.major) ||
-        !parse_number(device.substr(colon + 1), mount.minor) || !head[4].starts_with('/')) {
+        !parse_number(device.substr(colon + 1), mount.minor) ||
+        !head[MOUNT_POINT].starts_with('/')) {
         return std::nullopt;
     }
-    mount.mount_point = unescape_mount_field(head[4]);
-    mount.own_root = head[3] == "/";
+    mount.mount_point = unescape_mount_field(head[MOUNT_POINT]);
+    mount.marked_deleted = ends_in_deleted_mark(mount.mount_point);
+    mount.own_root = head[ROOT] == "/";
     mount.file_system = unescape_mount_field(type);
     mount.source = unescape_mount_field(source);
     return mount;

@@ -21,10 +21,20 @@ struct MountEntry {
     // /proc/mounts gives no device numbers: each such mount counts as a file
     // system of its own.
     bool device_known = true;
+    // The mount point ends in the kernel's mark of a removed folder,
+    // " (deleted)"; a folder may also really be named so.
+    bool marked_deleted = false;
 
     // The device number names a device of the kernel's; major 0 is the
     // anonymous number of a file system without one (tmpfs, NFS, btrfs).
     bool has_device_number() const { return device_known && major != 0; }
+
+    bool is_root() const { return mount_point.size() == 1 && mount_point[0] == '/'; }
+
+    // major:minor, as /sys/dev/block and /run/udev/data name devices.
+    std::string device_number() const {
+        return std::to_string(major) + ":" + std::to_string(minor);
+    }
 };
 
 std::string unescape_mount_field(std::string_view field);

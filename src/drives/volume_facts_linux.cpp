@@ -85,18 +85,4 @@ std::uint32_t file_system_flags(std::string_view file_system, bool read_only) {
     return read_only ? flags | READ_ONLY_VOLUME : flags;
 }
 
-std::string unescape_udev_name(std::string_view name) {
-    std::string text;
-    text.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name.substr(i, 2) == "\\x" && i + 4 <= name.size() && all_hex(name.substr(i + 2, 2))) {
-            text.push_back(static_cast<char>(parse_hex(name.substr(i + 2, 2))));
-            i += 3;
-        } else {
-            text.push_back(name[i]);
-        }
-    }
-    return text;
-}
-
 }  // namespace drivlet

@@ -12,7 +12,4 @@ std::uint32_t serial_from_uuid(std::string_view uuid);
 // The file-system flags that can be vouched for on this file system.
 std::uint32_t file_system_flags(std::string_view file_system, bool read_only);
 
-// Undoes udev's \xNN escapes in /dev/disk/by-label names.
-std::string unescape_udev_name(std::string_view name);
-
 }  // namespace drivlet

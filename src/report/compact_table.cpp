@@ -1,12 +1,13 @@
 #include "report/compact_table.hpp"
 
 #include "style/styled_text.hpp"
+#include "style/unicode.hpp"
 
 namespace drivlet {
 namespace {
 
-constexpr std::size_t LABEL_BYTES_SHOWN = 20;
-constexpr std::size_t LABEL_BYTES_KEPT = 17;
+constexpr std::size_t LABEL_COLUMNS_SHOWN = 20;
+constexpr std::size_t LABEL_COLUMNS_KEPT = 17;
 
 constexpr std::size_t RULE_WIDTH = 60;
 
@@ -52,15 +53,25 @@ void print_table_row(OutputStream& out, const DriveRecord& record) {
 }
 
 std::string cut_label(std::string_view label) {
-    if (label.size() <= LABEL_BYTES_SHOWN) {
-        return std::string(label);
+    // One pass that stops once the label proves too wide, so a long label
+    // costs no more than its first 21 columns. Whole characters only: a wide
+    // one that would straddle the last kept column is left out (the cell's
+    // fill makes up for it), and a combining mark, taking no column, stays
+    // with the character it follows.
+    std::size_t kept = 0;
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < label.size();) {
+        const Utf8Character character = character_at(label, at);
+        columns += character.columns;
+        at += character.length;
+        if (columns > LABEL_COLUMNS_SHOWN) {
+            return std::string(label.substr(0, kept)) + "...";
+        }
+        if (columns <= LABEL_COLUMNS_KEPT) {
+            kept = at;
+        }
     }
-    std::size_t kept = LABEL_BYTES_KEPT;
-    // Back up to the start of the character that the cut would split.
-    while (kept > 0 && (static_cast<unsigned char>(label[kept]) & 0xC0) == 0x80) {
-        --kept;
-    }
-    return std::string(label.substr(0, kept)) + "...";
+    return std::string(label);
 }
 
 }  // namespace drivlet

@@ -27,8 +27,8 @@ inline constexpr std::array<TableColumn, 5> TABLE_COLUMNS = {{
 void print_table_header(OutputStream& out);
 void print_table_row(OutputStream& out, const DriveRecord& record);
 
-// A label longer than 20 bytes keeps the whole characters of its first 17
-// bytes and gains "...".
+// A label wider than 20 terminal columns keeps the whole characters that fit
+// in 17 columns and gains "...", so the cell is never wider than 20.
 std::string cut_label(std::string_view label);
 
 // The default report: one row per drive, written when the drive is complete.

@@ -1,4 +1,7 @@
+// Switching the console's escape-sequence mode on, and putting it back.
 #include "style/console_mode.hpp"
+
+#include <utility>
 
 namespace drivlet {
 
@@ -11,6 +14,44 @@ EscapeSwitch switch_on_escape_sequences(const ConsoleModeCalls& console) {
         return {.escapes_shown = false};
     }
     return {.escapes_shown = true, .mode_to_restore = mode};
+}
+
+ConsoleGuard::ConsoleGuard(ConsoleModeCalls calls) : calls_(std::move(calls)) {}
+
+bool ConsoleGuard::switch_on_escape_sequences() {
+    const std::lock_guard held(lock_);
+    const EscapeSwitch result = drivlet::switch_on_escape_sequences(calls_);
+    if (result.mode_to_restore) {
+        mode_to_restore_ = result.mode_to_restore;
+    }
+    return result.escapes_shown;
+}
+
+bool ConsoleGuard::write(const std::function<void()>& write_call) {
+    if (stopped_) {
+        return false;
+    }
+    const std::lock_guard held(lock_);
+    write_call();
+    return true;
+}
+
+void ConsoleGuard::restore_mode() {
+    const std::lock_guard held(lock_);
+    restore_locked();
+}
+
+void ConsoleGuard::stop_for_break() {
+    lock_.lock();
+    stopped_ = true;
+    restore_locked();
+}
+
+void ConsoleGuard::restore_locked() {
+    if (mode_to_restore_) {
+        calls_.set_mode(*mode_to_restore_);
+        mode_to_restore_.reset();
+    }
 }
 
 }  // namespace drivlet

@@ -1,3 +1,4 @@
+// The terminal test of standard output on Windows.
 #include <windows.h>
 
 #include <array>
@@ -12,6 +13,8 @@ bool stdout_is_terminal() {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         return false;
     }
+    // A console opened for writing only (`drivlet > CON`) fails here and
+    // gets no colour, though its text still arrives as characters.
     DWORD mode = 0;
     if (::GetConsoleMode(handle, &mode)) {
         return true;

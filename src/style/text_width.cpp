@@ -6,7 +6,7 @@ namespace drivlet {
 
 std::string widened(std::string_view text, std::optional<std::size_t> width) {
     std::string cell(text);
-    const std::size_t count = width ? count_characters(text) : 0;
+    const std::size_t count = width ? count_columns(text) : 0;
     if (width && count < *width) {
         cell.append(*width - count, ' ');
     }

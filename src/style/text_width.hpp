@@ -8,7 +8,8 @@
 namespace drivlet {
 
 // The text, then as many spaces as it falls short of the width, counted in
-// characters. A longer text stays whole: columns shift, nothing is cut.
+// terminal columns, so that wide and combining characters line up as Latin
+// text does. A longer text stays whole: columns shift, nothing is cut.
 std::string widened(std::string_view text, std::optional<std::size_t> width);
 
 }  // namespace drivlet

@@ -1,6 +1,9 @@
 #include "style/unicode.hpp"
 
+#include <algorithm>
 #include <optional>
+
+#include "style/column_width_table.hpp"
 
 namespace drivlet {
 namespace {
@@ -55,6 +58,47 @@ std::size_t count_characters(std::string_view utf8) {
         }
     }
     return count;
+}
+
+std::size_t column_width(char32_t code_point) {
+    // Nothing below the first combining mark is wider or narrower than one column.
+    if (code_point < COLUMN_WIDTH_RANGES.front().first) {
+        return 1;
+    }
+    const auto after =
+        std::upper_bound(COLUMN_WIDTH_RANGES.begin(), COLUMN_WIDTH_RANGES.end(), code_point,
+                         [](char32_t c, const ColumnWidthRange& range) { return c < range.first; });
+    if (after == COLUMN_WIDTH_RANGES.begin() || code_point > std::prev(after)->last) {
+        return 1;
+    }
+    return std::prev(after)->columns;
+}
+
+Utf8Character character_at(std::string_view utf8, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80) {
+        return {1, 1};
+    }
+    if (const auto decoded = decode_utf8(utf8, at)) {
+        return {decoded->length, column_width(decoded->code_point)};
+    }
+    return {1, (lead & 0xC0) == 0x80 ? 0u : 1u};
+}
+
+std::size_t count_columns(std::string_view utf8) {
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        // Most cells are ASCII: one column a byte, without decoding.
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            ++columns;
+            ++at;
+            continue;
+        }
+        const Utf8Character character = character_at(utf8, at);
+        columns += character.columns;
+        at += character.length;
+    }
+    return columns;
 }
 
 bool is_valid_utf8(std::string_view bytes) {

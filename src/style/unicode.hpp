@@ -12,6 +12,22 @@ inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 // continue a multi-byte sequence starts a character.
 std::size_t count_characters(std::string_view utf8);
 
+// Terminal columns of one character: two for East Asian Wide and Fullwidth,
+// none for combining marks and the zero width joiner, one for the rest.
+std::size_t column_width(char32_t code_point);
+
+// One character of UTF-8 text, as a terminal lays it out. A byte that starts
+// no valid sequence stands alone and takes a column, unless it continues one,
+// so that broken text measures as its characters were counted.
+struct Utf8Character {
+    std::size_t length;
+    std::size_t columns;
+};
+Utf8Character character_at(std::string_view utf8, std::size_t at);
+
+// Terminal columns of UTF-8 text; escape sequences are not told apart.
+std::size_t count_columns(std::string_view utf8);
+
 bool is_valid_utf8(std::string_view bytes);
 
 void append_utf8(std::string& out, char32_t code_point);

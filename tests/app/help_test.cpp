@@ -94,6 +94,25 @@ TEST(HelpScreen, ProgramNameIsWrittenUnchanged) {
     EXPECT_EQ(screen, expected);
 }
 
+TEST(HelpScreen, ProgramNameCannotDriveTheTerminal) {
+    // As exec -a or a crafted link could start us: a window title, a bell, a
+    // cleared screen, a reversed line, an invisible joiner, a stray byte.
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"\x1b]0;owned\x07\x1b[2Jdrivlet", "\uFFFD]0;owned\uFFFD\uFFFD[2Jdrivlet"},
+        {"drivlet\u202Eexe.", "drivlet\uFFFDexe."},
+        {"dri\u2060vlet\xFF\n", "dri\uFFFDvlet\uFFFD\uFFFD"},
+        {"\u65E5\u672C\\drivlet.exe", "\u65E5\u672C\\drivlet.exe"},
+    };
+    for (const auto& [name, shown] : rows) {
+        for (const bool colour : {false, true}) {
+            std::string expected =
+                BANNER + (colour ? esc(SCREEN_AFTER_BANNER_ON) : SCREEN_AFTER_BANNER_OFF);
+            expected.replace(expected.find("drivlet.exe"), 11, shown);
+            EXPECT_EQ(help_screen(name, colour), expected) << ::testing::PrintToString(name);
+        }
+    }
+}
+
 TEST(HelpScreen, BannerLine) {
     EXPECT_EQ(banner_line("1.0.0") + "\n", BANNER);
     EXPECT_EQ(banner_line("1.0.0").size(), 70u);

@@ -441,6 +441,52 @@ TEST_F(LinuxPlatform, WithoutMountinfoProcMountsThenTheRootAloneStandIn) {
               testing::TABLE_HEADING + row('C', "<No Label>", "Fixed", "", "0000:0000"));
 }
 
+TEST_F(LinuxPlatform, AnEmptyMountTableStillHasTheRoot) {
+    system_.write("proc/self/mountinfo", "");
+    const auto platform = make_mounts_platform(system_.root(), answering(system_.root()));
+    EXPECT_EQ(run_on(*platform, {"drivlet", "-nc"}),
+              testing::TABLE_HEADING + row('C', "<No Label>", "Fixed", "", "0000:0000"));
+}
+
+TEST_F(LinuxPlatform, TheSourceTextNamesNoDeviceOfATmpfs) {
+    // An HPC login node's /tmp, whose source text names a disk partition.
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "System"});
+    system_.add({.name = "sda4", .number = "8:4", .disk = "sda", .label = "scratch"});
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:40 / /tmp rw - tmpfs /dev/sda4 rw\n");
+    const auto platform = make_mounts_platform(system_.root(), answering(system_.root()));
+    EXPECT_EQ(run_on(*platform, {"drivlet", "-nc"}),
+              testing::TABLE_HEADING + row('C', "System", "Fixed", "ext4", "0000:0000") +
+                  row('D', "<No Label>", "RAM Disk", "tmpfs", "0000:0000"));
+}
+
+TEST_F(LinuxPlatform, AHungFuseMountThatNamesADiskHoldsUpNoOtherDrive) {
+    // FUSE servers choose their source text, and fuseblk sits on a loop device:
+    // neither may share the lane of the volumes that cannot hang.
+    system_.add({.name = "loop0", .number = "7:0"});
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:40 / /a/hung rw - fuse.x /dev/vda rw\n"
+        "3 1 7:0 / /b/hung rw - fuseblk /dev/loop0 rw\n"
+        "4 1 0:41 / /c/ram rw - tmpfs tmpfs rw\n");
+    const VolumeStat answered = answering(system_.root());
+    const std::string hung = system_.root().string();
+    const VolumeStat hangs = [answered, hung](const char* path, struct statvfs* status) {
+        const std::string_view point = std::string_view(path).substr(hung.size());
+        if (point.ends_with("/hung")) {
+            std::this_thread::sleep_for(std::chrono::hours(24));
+        }
+        return answered(path, status);
+    };
+    const auto platform =
+        make_mounts_platform(system_.root(), hangs, std::chrono::milliseconds(400));
+    EXPECT_EQ(run_on(*platform, {"drivlet", "-nc"}),
+              testing::TABLE_HEADING + row('C', "<No Label>", "Fixed", "ext4", "0000:0000") +
+                  not_ready('D', "Unknown") + not_ready('E', "Fixed") +
+                  row('F', "<No Label>", "RAM Disk", "tmpfs", "0000:0000"));
+}
+
 TEST_F(LinuxPlatform, DeadSharesShareOneWait) {
     std::string mountinfo = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
     for (int i = 0; i < 5; ++i) {
@@ -469,6 +515,37 @@ TEST_F(LinuxPlatform, DeadSharesShareOneWait) {
                        not_ready('H', "Network"));
     // One budget for all five, not one each.
     EXPECT_LT(spent, 3 * BUDGET);
+}
+
+TEST_F(LinuxPlatform, NothingAnsweredPastTheDeadlineCounts) {
+    // Two shares answer in their own time; the run is held up writing (a full
+    // pipe, a terminal stopped with Ctrl+S) until the deadline is long past.
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:50 / /net/quick rw - nfs4 a:/x rw\n"
+        "3 1 0:51 / /net/slow rw - nfs4 b:/x rw\n");
+    const VolumeStat answered = answering(system_.root());
+    const std::string slow = system_.root().string() + "/net/slow";
+    const VolumeStat late = [answered, slow](const char* path, struct statvfs* status) {
+        if (path == slow) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+        return answered(path, status);
+    };
+    const auto platform =
+        make_mounts_platform(system_.root(), late, std::chrono::milliseconds(400));
+    ASSERT_EQ(platform->GetLogicalDrives(), 0b11100u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    char16_t name[261] = {};
+    char16_t file_system[261] = {};
+    std::uint32_t serial = 0, length = 0, flags = 0;
+    const auto asked = [&](const char16_t* root) {
+        return platform->GetVolumeInformationW(root, name, 261, &serial, &length, &flags,
+                                               file_system, 261) != 0;
+    };
+    EXPECT_TRUE(asked(u"C:\\"));
+    EXPECT_TRUE(asked(u"D:\\"));   // answered in time, read late
+    EXPECT_FALSE(asked(u"E:\\"));  // answered after the deadline
 }
 
 TEST_F(LinuxPlatform, NamesAreCutToTheBufferWithoutSplittingAPair) {

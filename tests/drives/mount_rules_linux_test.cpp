@@ -78,7 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{.name = "efi", .mount = mounted("/efi", "vfat", "/dev/sda1", 8), .device = DISK},
         KindCase{.name = "esp_elsewhere",
                  .mount = mounted("/mnt/esp", "vfat", "/dev/sda1", 8),
-                 .device = {.kernel_name = "sda1", .efi_system_partition = true}},
+                 .device = {.kernel_name = "sda1",
+                            .partition_type = "C12A7328-F81F-11D2-BA4B-00A0C93EC93B"}},
+        KindCase{.name = "other_partition_type",
+                 .mount = mounted("/mnt/data", "vfat", "/dev/sda4", 8),
+                 .device = {.kernel_name = "sda4",
+                            .partition_type = "ebd0a0a2-b9e5-4433-87c0-68b6b72699c7"},
+                 .kind = drive_code::FIXED},
         KindCase{.name = "bootcamp",
                  .mount = mounted("/bootcamp", "ntfs3", "/dev/sda3", 8),
                  .device = DISK,
@@ -150,7 +156,20 @@ INSTANTIATE_TEST_SUITE_P(
                  .kind = drive_code::RAMDISK},
         KindCase{.name = "ram_device",
                  .mount = mounted("/mnt/rd", "ext2", "/dev/ram0", 1),
+                 .device = {.kernel_name = "ram0"},
                  .kind = drive_code::RAMDISK},
+        // The source text names no type: volume groups named like devices.
+        KindCase{.name = "volume_group_named_like_an_optical_drive",
+                 .mount = mounted("/srv/data", "xfs", "/dev/srvvg/data", 253),
+                 .device = {.kernel_name = "dm-3"},
+                 .kind = drive_code::FIXED},
+        KindCase{.name = "volume_group_named_like_a_ram_disk",
+                 .mount = mounted("/home", "ext4", "/dev/ramvg/home", 253),
+                 .device = {.kernel_name = "dm-4"},
+                 .kind = drive_code::FIXED},
+        KindCase{.name = "zram_volume_group_without_its_device",
+                 .mount = mounted("/mnt/z", "ext4", "/dev/zramvg/z", 253),
+                 .kind = drive_code::FIXED},
         KindCase{.name = "nfs",
                  .mount = mounted("/net/home", "nfs4", "server:/home"),
                  .kind = drive_code::REMOTE},
@@ -181,8 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                  .kind = drive_code::REMOVABLE},
         KindCase{.name = "sd_card_root",
                  .mount = mounted("/", "ext4", "/dev/root", 179),
-                 .device = {.kernel_name = "mmcblk0p2", .removable = true},
+                 .device = {.kernel_name = "mmcblk0p2", .mmc_type = "SD"},
                  .kind = drive_code::REMOVABLE},
+        KindCase{.name = "emmc_root",
+                 .mount = mounted("/", "ext4", "/dev/mmcblk1p2", 179),
+                 .device = {.kernel_name = "mmcblk1p2", .mmc_type = "MMC"},
+                 .kind = drive_code::FIXED},
         KindCase{.name = "ntfs_in_user_space",
                  .mount = mounted("/media/win", "fuseblk", "/dev/sdc1", 8),
                  .device = DISK,
@@ -213,18 +236,44 @@ INSTANTIATE_TEST_SUITE_P(
                  .kind = drive_code::UNKNOWN}),
     testing::RowName());
 
-const DeviceFacts NO_DEVICE;
+// The whole choice with no device found for any file system, and the given
+// mounts' checks answering that they are single files.
+// The mount each letter stands at.
+using LetteredMounts = std::array<std::optional<std::size_t>, 26>;
 
-std::vector<std::string> lettered(const std::vector<MountEntry>& mounts) {
-    const DriveLetters letters = assign_letters(
-        mounts, choose_drives(
-                    mounts, {.device = [](std::size_t) -> const DeviceFacts& { return NO_DEVICE; },
-                             .is_folder = [](const MountEntry&) { return true; }}));
+LetteredMounts at_letters(const std::vector<MountEntry>& mounts,
+                          const std::vector<ChosenDrive>& drives) {
+    const DriveLetters letters = assign_letters(mounts, drives);
+    LetteredMounts at;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (letters[i]) {
+            at[i] = drives[*letters[i]].mount();
+        }
+    }
+    return at;
+}
+
+LetteredMounts letters_of(const std::vector<MountEntry>& mounts,
+                          const std::vector<std::size_t>& single_files = {}) {
+    const FileSystems file_systems = group_file_systems(mounts);
+    std::vector<bool> single_file(mounts.size());
+    for (const std::size_t mount : single_files) {
+        single_file[mount] = true;
+    }
+    return at_letters(mounts,
+                      drop_bound_files(choose_drives(mounts, file_systems,
+                                                     std::vector<DeviceFacts>(file_systems.size())),
+                                       single_file));
+}
+
+std::vector<std::string> lettered(const std::vector<MountEntry>& mounts,
+                                  const std::vector<std::size_t>& single_files = {}) {
+    const LetteredMounts letters = letters_of(mounts, single_files);
     std::vector<std::string> out;
     for (std::size_t i = 0; i < letters.size(); ++i) {
         if (letters[i]) {
             out.push_back(std::string(1, static_cast<char>('A' + i)) + " " +
-                          mounts[letters[i]->mount].mount_point);
+                          mounts[*letters[i]].mount_point);
         }
     }
     return out;
@@ -249,12 +298,9 @@ TEST(Letters, ALaterMountHidesTheEarlierOnTheSamePoint) {
     };
     mounts[0].minor = 1;
     EXPECT_EQ(lettered(mounts), (std::vector<std::string>{"C /", "D /mnt"}));
-    const auto letters = assign_letters(
-        mounts, choose_drives(
-                    mounts, {.device = [](std::size_t) -> const DeviceFacts& { return NO_DEVICE; },
-                             .is_folder = [](const MountEntry&) { return true; }}));
-    EXPECT_EQ(letters['C' - 'A']->mount, 1u);
-    EXPECT_EQ(letters['D' - 'A']->mount, 3u);
+    const auto letters = letters_of(mounts);
+    EXPECT_EQ(*letters['C' - 'A'], 1u);
+    EXPECT_EQ(*letters['D' - 'A'], 3u);
 }
 
 TEST(Letters, WhenTheyRunOutFixedDrivesComeFirstThenMediaSharesRamAndUnknown) {
@@ -315,6 +361,73 @@ TEST(FileSystems, OneDriveEachAtItsRepresentativeMount) {
     EXPECT_EQ(lettered(mounts),
               (std::vector<std::string>{"C /", "D /data", "E /scratch", "F /srv", "G /tmp"}));
 }
+
+TEST(FileSystems, BoundSingleFilesAreDroppedAfterTheirChecks) {
+    std::vector<MountEntry> mounts = {
+        mounted("/", "overlay", "overlay"),
+        mounted("/etc/hosts", "ext4", "/dev/sda1", 8),        // a file...
+        mounted("/etc/hostname", "ext4", "/dev/sda1", 8),     // ...and another...
+        mounted("/var/www/html", "ext4", "/dev/sda1", 8),     // ...of the disk this folder is of
+        mounted("/etc/resolv.conf", "ext4", "/dev/sdb1", 9),  // a disk of single files only
+    };
+    for (std::size_t i = 1; i < mounts.size(); ++i) {
+        mounts[i].own_root = false;
+    }
+    mounts[0].minor = 1;
+    const FileSystems file_systems = group_file_systems(mounts);
+    std::vector<DeviceFacts> devices(file_systems.size());
+    for (std::size_t k = 0; k < file_systems.size(); ++k) {
+        devices[k].kernel_name = mounts[file_systems.of(k).front()].major == 0 ? "" : "sdx";
+    }
+    const std::vector<ChosenDrive> chosen = choose_drives(mounts, file_systems, devices);
+    ASSERT_EQ(chosen.size(), 3u);
+    // Each bind mount of a disk waits for its check, shortest first; the root
+    // needs none.
+    EXPECT_EQ(chosen[0].at.mounts, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(chosen[1].at.mounts, (std::vector<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(chosen[2].at.mounts, (std::vector<std::size_t>{4}));
+    std::vector<bool> single_file(mounts.size());
+    single_file[1] = single_file[2] = single_file[4] = true;
+    const LetteredMounts letters = at_letters(mounts, drop_bound_files(chosen, single_file));
+    EXPECT_EQ(*letters['C' - 'A'], 0u);
+    EXPECT_EQ(*letters['D' - 'A'], 3u);
+    EXPECT_FALSE(letters['E' - 'A']);
+    // A check that never answered leaves the mount standing.
+    EXPECT_EQ(at_letters(mounts, drop_bound_files(chosen, {}))['D' - 'A'], 1u);
+}
+
+// What the source and type alone may say of a mount: whether the source may
+// name its device, and whether asking the volume may hang.
+struct TrustCase {
+    const char* name;
+    MountEntry mount;
+    bool names_device_by_source;
+    bool may_hang;
+};
+
+class SourceAndHanging : public ::testing::TestWithParam<TrustCase> {};
+
+TEST_P(SourceAndHanging, FollowTheKernelsWordNotTheSourceText) {
+    const TrustCase& row = GetParam();
+    EXPECT_EQ(names_device_by_source(row.mount), row.names_device_by_source);
+    EXPECT_EQ(may_hang(row.mount), row.may_hang);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SourceAndHanging,
+    ::testing::Values(
+        TrustCase{"disk", mounted("/", "ext4", "/dev/sda1", 8), true, false},
+        TrustCase{"btrfs_subvolume", mounted("/home", "btrfs", "/dev/sda2"), true, false},
+        TrustCase{"tmpfs_named_like_a_disk", mounted("/tmp", "tmpfs", "/dev/sda4"), false, false},
+        TrustCase{"ramfs", mounted("/mnt/ram", "ramfs", "ramfs"), false, false},
+        TrustCase{"nfs", mounted("/net", "nfs4", "server:/export"), false, true},
+        TrustCase{"fuse_named_like_a_disk", mounted("/mnt/x", "fuse.x", "/dev/vda"), false, true},
+        TrustCase{"fuse_on_a_loop_device", mounted("/mnt/win", "fuseblk", "/dev/loop0", 7), false,
+                  true},
+        TrustCase{"plain_fuse", mounted("/mnt/f", "fuse", "/dev/sda1", 8), false, true},
+        TrustCase{"overlay", mounted("/", "overlay", "overlay"), false, true},
+        TrustCase{"unknown", mounted("/mnt/u", "weirdfs", "none"), false, true}),
+    testing::RowName());
 
 }  // namespace
 }  // namespace drivlet

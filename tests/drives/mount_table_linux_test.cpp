@@ -76,6 +76,21 @@ TEST(MountTable, TellsAFileSystemsOwnRootFromAFolderOfIt) {
     EXPECT_FALSE(namespace_file->own_root);
 }
 
+TEST(MountTable, MarksMountPointsTheKernelCallsDeleted) {
+    const std::vector<std::pair<std::string, bool>> rows = {
+        {"1 0 8:1 / /gone\\040(deleted) rw - ext4 /dev/sda1 rw", true},
+        {"1 0 8:1 / /gone\\040(deleted)x rw - ext4 /dev/sda1 rw", false},
+        {"1 0 8:1 / /(deleted) rw - ext4 /dev/sda1 rw", false},
+        {"1 0 8:1 / /kept rw - ext4 /dev/sda1 rw", false},
+    };
+    for (const auto& [line, deleted] : rows) {
+        const auto mount = parse_mountinfo_line(line);
+        ASSERT_TRUE(mount) << line;
+        EXPECT_EQ(mount->marked_deleted, deleted) << line;
+    }
+    EXPECT_TRUE(parse_proc_mounts("/dev/sda1 /x\\040(deleted) ext4 rw 0 0\n")[0].marked_deleted);
+}
+
 TEST(MountTable, ReadsProcMountsWithoutDeviceNumbers) {
     const auto mounts = parse_proc_mounts(
         "/dev/sda1 / ext4 rw,relatime 0 0\n"

@@ -33,12 +33,5 @@ TEST(VolumeFacts, FileSystemFlags) {
     }
 }
 
-TEST(VolumeFacts, UnescapesUdevNames) {
-    EXPECT_EQ(unescape_udev_name("My\\x20Disk"), "My Disk");
-    EXPECT_EQ(unescape_udev_name("\\x1b[2J\\x0a"), "\x1b[2J\n");
-    EXPECT_EQ(unescape_udev_name("caf\\xc3\\xa9"), "caf\u00E9");
-    EXPECT_EQ(unescape_udev_name("bad\\xZZ\\x"), "bad\\xZZ\\x");
-}
-
 }  // namespace
 }  // namespace drivlet

@@ -29,9 +29,13 @@ TEST(WideToText, Table) {
         {u"\u200E\u200F\u061C", "\uFFFD\uFFFD\uFFFD"},
         // Invisible breaks and spaces would hide or split text.
         {u"a\u200Bb\u2028c\u2029", "a\uFFFDb\uFFFDc\uFFFD"},
+        // Invisible characters that would still be counted as text.
+        {u"\u2060\u2060\u2060\u2060\u2060\u2060X", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDX"},
+        {u"\u2064\u206A\u206F\uFEFF\u00AD\u180E\U000E0001\U000E007F",
+         "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
         // Their neighbours, and right-to-left letters, are ordinary text.
-        {u"\u200A\u200C\u200D\u2027\u202F\u2065\u206A",
-         "\u200A\u200C\u200D\u2027\u202F\u2065\u206A"},
+        {u"\u200A\u200C\u200D\u2027\u202F\u2065\u2070\U000E0080",
+         "\u200A\u200C\u200D\u2027\u202F\u2065\u2070\U000E0080"},
         {u"\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645",
          "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645"},
     };

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include <chrono>
 #include <filesystem>
 
 #include "e2e/child_process.hpp"
@@ -152,6 +153,63 @@ TEST(Cli, AHungFileSystemIsNotReadyAndTouchedOnlyWithinTheBound) {
         << run.out;
 }
 
+TEST(Cli, AServerThatAnswersLateHoldsUpNeitherTheRunNorItsReader) {
+    // The server reads the statfs request and answers 30 s later: whatever
+    // asked it is stuck in the kernel until then, and cannot be killed.
+    const ScratchFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        run_command(built(joined({FUSE_STUB_PROGRAM, "slow", folder.path(), "server:/export", "--"},
+                                 built({BINARY, "-nc"}))));
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<Not Ready>          Network    <Unknown>  <Unknown> \n"),
+              std::string::npos)
+        << run.out;
+    // The process and the pipe it wrote end together, within the budget.
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+TEST(Cli, WithoutAProcessToBeHadAVolumeThatMayHangIsNotReady) {
+    if (!EMULATOR.empty()) {
+        GTEST_SKIP() << "the emulator needs threads and processes of its own";
+    }
+    // No process for an unprivileged user: a call that may hang is not made
+    // at all, rather than made in line without a bound.
+    const ScratchFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        run_command({FUSE_STUB_PROGRAM, "hang", folder.path(), "/dev/vda", "--", "/usr/bin/prlimit",
+                     "--nproc=0", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                     "--clear-groups", BINARY, "-nc"},
+                    // The leak checker stops the world with a process of its own.
+                    {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<Not Ready>          Unknown    <Unknown>  <Unknown> \n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("C:\\    <Not Ready>"), std::string::npos) << run.out;
+    // Not made at all, it is not waited for either.
+    EXPECT_LT(spent, std::chrono::milliseconds(1000));
+}
+
+TEST(Cli, OutputBeyondTheFileSizeLimitIsAWriteError) {
+    const ScratchFolder folder;
+    const std::string file = folder.path() + "/out";
+    std::string command = "exec /usr/bin/prlimit --fsize=0";
+    for (const std::string& word : built({BINARY, "-nc"})) {
+        command += " '" + word + "'";
+    }
+    const ChildResult run = run_command({"/bin/sh", "-c", command + " >'" + file + "'"});
+    std::filesystem::remove(file);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "drivlet: write error: File too large\n");
+}
+
 // The static release binary in a fake system root, reading its mount table,
 // /sys and /dev for real.
 class ChrootedRun : public ::testing::Test {
@@ -206,6 +264,99 @@ TEST_F(ChrootedRun, ALaptopsDrivesWithAHostileLabel) {
                            "C:\\    System               Fixed      ext4       1B4E:28BA \n"
                            "D:\\    abc\uFFFDdef              Removable  vfat       0A1B:2C3D \n"
                            "E:\\    <No Label>           Network    nfs4       0000:0000 \n");
+}
+
+TEST_F(ChrootedRun, AHungFileSystemHoldsUpNoOtherDrive) {
+    // A hung FUSE file system on a loop device, whose source text names a
+    // disk; beneath it, a disk's folder bound over; after them, a RAM disk.
+    // None may cost another drive its answer.
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "System"});
+    system_.add({.name = "sdb1", .number = "8:17", .disk = "sdb"});
+    system_.add({.name = "loop0", .number = "7:0"});
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 7:0 / /a/hung rw - fuseblk /dev/vda rw\n"
+        "3 2 8:17 /shared /a/hung/sub rw - ext4 /dev/sdb1 rw\n"
+        "4 1 0:41 / /c/ram rw - tmpfs tmpfs rw\n");
+    const std::string hung = (system_.root() / "a/hung").string();
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        testing::run_child(FUSE_STUB_PROGRAM,
+                           {FUSE_STUB_PROGRAM, "hang", hung, "/dev/vda", "--", "/usr/sbin/chroot",
+                            system_.root().string(), "/drivlet", "-nc"},
+                           {});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    System               Fixed      ext4       0000:0000 \n"
+                           "D:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n"
+                           "E:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n"
+                           "F:\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n");
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+// A label as udev names its link (bytes of UTF-8, a blank as \x20) and the
+// 20 columns of its cell: the Type column starts at column 28 in every script.
+struct ScriptLabel {
+    const char* name;
+    std::string link_name;
+    std::string cell;
+};
+
+class ChrootedLabel : public ChrootedRun, public ::testing::WithParamInterface<ScriptLabel> {};
+
+TEST_P(ChrootedLabel, LinesUpTheTypeColumn) {
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = GetParam().link_name});
+    system_.mount_table("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    const std::vector<std::string> command = {"chroot", system_.root().string(), "/drivlet"};
+    const ChildResult plain = testing::run_child("/usr/sbin/chroot", command, {});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, testing::TABLE_HEADING + "C:\\    " + GetParam().cell +
+                             " Fixed      ext4       0000:0000 \n");
+    const ChildResult coloured =
+        testing::run_child("/usr/sbin/chroot", command, {{"CLICOLOR_FORCE", "1"}});
+    EXPECT_EQ(coloured.out,
+              testing::TABLE_HEADING +
+                  testing::esc("<ESC>[32mC:\\   <ESC>[0m <ESC>[32m" + GetParam().cell +
+                               "<ESC>[0m <ESC>[32mFixed     <ESC>[0m <ESC>[32mext4 "
+                               "     <ESC>[0m <ESC>[32m0000:0000 <ESC>[0m\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ChrootedLabel,
+    ::testing::Values(
+        ScriptLabel{"japanese", "\u65E5\u672C\u8A9E\u30E9\u30D9\u30EB",
+                    "\u65E5\u672C\u8A9E\u30E9\u30D9\u30EB        "},
+        ScriptLabel{"hangul_cut",
+                    "\uD55C\uAD6D\uC5B4\\x20\uBCFC\uB968\\x20\uB808\uC774\uBE14\\x20\uC774\uB984",
+                    "\uD55C\uAD6D\uC5B4 \uBCFC\uB968 \uB808\uC774... "},
+        ScriptLabel{"fullwidth", "\uFF21\uFF22\uFF23\\x20\uFF44\uFF49\uFF53\uFF4B",
+                    "\uFF21\uFF22\uFF23 \uFF44\uFF49\uFF53\uFF4B     "},
+        ScriptLabel{"two_emoji", "\U0001F4BE\U0001F4BF", "\U0001F4BE\U0001F4BF                "},
+        ScriptLabel{"combining_accents", "e\u0301te\u0301\\x20cafe\u0301",
+                    "e\u0301te\u0301 cafe\u0301            "},
+        ScriptLabel{"word_joiners", "\u2060\u2060\u2060\u2060\u2060\u2060X",
+                    "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDX             "}),
+    testing::RowName());
+
+// Started under a name that holds escape sequences, a bell and a direction
+// override: the usage line shows them replaced and the terminal gets none.
+TEST(Cli, HelpShowsAHostileProgramNameCleaned) {
+    const std::string name = "\x1b]0;owned\x07\x1b[2Jdriv\u202Elet";
+    // An emulator is told the name to start the program under.
+    const ChildResult run =
+        EMULATOR.empty() ? testing::run_child(BINARY, {name, "-h"}, {{"CLICOLOR_FORCE", "1"}})
+                         : testing::run_child(EMULATOR, {EMULATOR, "-0", name, BINARY, "-h"},
+                                              {{"CLICOLOR_FORCE", "1"}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("\n    \uFFFD]0;owned\uFFFD\uFFFD[2Jdriv\uFFFDlet [OPTIONS]\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+    EXPECT_EQ(run.out.find("\u202E"), std::string::npos);
+    EXPECT_EQ(run.out.find("\x1b]"), std::string::npos);
 }
 
 TEST_F(ChrootedRun, WithoutAMountTableTheRootStillStands) {

@@ -8,11 +8,13 @@ work=$2
 pipe_stdout=$3
 version_info=$4
 version=$5
+conout_stdout=$6
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset CLICOLOR CLICOLOR_FORCE NO_COLOR COLORTERM
 cp "$exe" "$WINEPREFIX/drive_c/drivlet.exe"
 cp "$pipe_stdout" "$WINEPREFIX/drive_c/pipe_stdout.exe"
 cp "$version_info" "$WINEPREFIX/drive_c/version_info.exe"
+cp "$conout_stdout" "$WINEPREFIX/drive_c/conout_stdout.exe"
 cd "$WINEPREFIX/drive_c" || exit 1
 
 E=$'\e'
@@ -46,7 +48,7 @@ D:\\    MyCD                 CD-ROM     CDFS       0BAD:F00D
 E:\\    Share                Network    NTFS       1234:5678 
 F:\\    Floppy               Removable  NTFS       0000:ABCD 
 G:\\    <No Label>           Fixed      NTFS       4700:0000 
-H:\\    Données de sauve...  Fixed      NTFS       00AB:12CD 
+H:\\    Données de sauveg... Fixed      NTFS       00AB:12CD 
 "
 check "table, colour off" "$table_plain" wine 'C:\drivlet.exe' -nc
 check "table into a pipe" "$table_plain" wine 'C:\drivlet.exe'
@@ -63,7 +65,7 @@ $(row 37 'D:\   ' 'MyCD                ' 'CD-ROM    ' 'CDFS      ' '0BAD:F00D ')
 $(row 33 'E:\   ' 'Share               ' 'Network   ' 'NTFS      ' '1234:5678 ')
 $(row 34 'F:\   ' 'Floppy              ' 'Removable ' 'NTFS      ' '0000:ABCD ')
 $(row 32 'G:\   ' '<No Label>          ' 'Fixed     ' 'NTFS      ' '4700:0000 ')
-$(row 32 'H:\   ' 'Données de sauve... ' 'Fixed     ' 'NTFS      ' '00AB:12CD ')
+$(row 32 'H:\   ' 'Données de sauveg...' 'Fixed     ' 'NTFS      ' '00AB:12CD ')
 "
 check "table, colour forced" "$table_colour" env CLICOLOR_FORCE=1 wine 'C:\drivlet.exe'
 
@@ -183,13 +185,47 @@ check "ignored arguments" "$table_plain" wine 'C:\drivlet.exe' -V /? -vh --verbo
 # At a terminal the console path runs (GetConsoleMode, WriteConsoleW), and the
 # terminal test alone turns colour on.
 console=$(script -qec "wine 'C:\\drivlet.exe'" /dev/null 2>&1)
-if [[ $console == *"${E}[32mC:\\   ${E}[0m"* && $console == *"Données de sauve..."* ]]; then
+if [[ $console == *"${E}[32mC:\\   ${E}[0m"* && $console == *"Données de sauveg..."* ]]; then
     passes=$((passes + 1))
 else
     failures=$((failures + 1))
     echo "FAILED: console output in colour"
     printf '%s\n' "$console" | od -c | head -20
 fi
+
+# A console opened for writing only (`drivlet > CON`, or such a handle from a
+# parent) has no mode to read: it still gets its text as characters, not as
+# UTF-8 bytes shown in the console's code page, and no colour.
+write_only=$(timeout 60 script -qec "wine 'C:\\conout_stdout.exe' 'C:\\drivlet.exe'" /dev/null 2>&1)
+write_only_help=$(timeout 60 script -qec "wine 'C:\\conout_stdout.exe' 'C:\\drivlet.exe -h'" /dev/null 2>&1)
+into_con=$(timeout 60 script -qec "wine cmd /c 'C:\\drivlet.exe > CON'" /dev/null 2>&1)
+for name in write_only write_only_help into_con; do
+    case $name in
+        write_only_help) expected="■  Fixed drives (hard disks)" ;;
+        *) expected="H:\\    Données de sauve" ;;
+    esac
+    if [[ ${!name} == *"$expected"* && ${!name} != *"${E}[32m"* ]]; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $name"
+        printf '%s\n' "${!name}" | od -c | head -20
+    fi
+done
+
+# Only a double-click waits for a key: never a run from a terminal, nor one
+# whose console a parent shares.
+for command in "wine 'C:\\drivlet.exe' -nc" "wine cmd /c 'C:\\drivlet.exe -nc'"; do
+    started=$(timeout 60 script -qec "$command" /dev/null 2>&1)
+    status=$?
+    if [ "$status" -eq 0 ] && [[ $started == *"H:\\    Données de sauve"* ]] &&
+        [[ $started != *"Press any key"* ]]; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $command waited (status $status)"
+    fi
+done
 
 # A file gets no colour.
 wine 'C:\drivlet.exe' >"$work/table.txt" 2>"$work/stderr"
@@ -228,7 +264,7 @@ $version
 Drivlet
 drivlet.exe
 Copyright (c) 2026 Drivlet. Released under the MIT License.
-manifest: asInvoker, 4 supported systems
+manifest: asInvoker, version $version.0, 4 supported systems
 " wine 'C:\version_info.exe' 'C:\drivlet.exe'
 
 # A statically linked console program: it imports system DLLs only (ADVAPI32
@@ -241,6 +277,42 @@ else
     failures=$((failures + 1))
     echo "FAILED: imports '$imports', console subsystem $subsystem"
 fi
+
+# Labels in every script: however many columns their characters take, the
+# Type column starts at column 28; invisible characters show as U+FFFD. Drive
+# G lends its label file for the while; its other cells stay as they are.
+cp "$(dirname "$pipe_stdout")/start_named.exe" "$WINEPREFIX/drive_c/start_named.exe"
+fffd=$'\xef\xbf\xbd'
+g_label=$work/drives/g/.windows-label
+g_plain_row="G:\\    <No Label>           Fixed      NTFS       4700:0000 "
+g_colour_row=$(row 32 'G:\   ' '<No Label>          ' 'Fixed     ' 'NTFS      ' '4700:0000 ')
+script_label() {  # name, label as written to the file, its 20-column cell
+    printf '%s\n' "$2" >"$g_label"
+    # The mount manager reads a label once per session: let this one end.
+    wineserver -w
+    check "label: $1, colour off" \
+        "${table_plain/"$g_plain_row"/"G:\\    $3 Fixed      NTFS       4700:0000 "}" \
+        wine 'C:\drivlet.exe' -nc
+    check "label: $1, colour forced" \
+        "${table_colour/"$g_colour_row"/"$(row 32 'G:\   ' "$3" 'Fixed     ' 'NTFS      ' '4700:0000 ')"}" \
+        env CLICOLOR_FORCE=1 wine 'C:\drivlet.exe'
+}
+script_label japanese '日本語ラベル' '日本語ラベル        '
+script_label japanese_cut '日本語のボリュームラベル' '日本語のボリュー... '
+script_label hangul_cut '한국어 볼륨 레이블 이름' '한국어 볼륨 레이... '
+script_label fullwidth 'ＡＢＣ ｄｉｓｋ' 'ＡＢＣ ｄｉｓｋ     '
+script_label two_emoji '💾💿' '💾💿                '
+script_label combining_accents $'e\xcc\x81te\xcc\x81 cafe\xcc\x81' $'e\xcc\x81te\xcc\x81 cafe\xcc\x81            '
+script_label word_joiners $'\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0X' \
+    "$fffd$fffd$fffd$fffd$fffd${fffd}X             "
+rm -f "$g_label"
+wineserver -w
+
+# Started under a name holding escape sequences, a bell and a right-to-left
+# override, the usage line shows each replaced.
+check "help under a hostile program name" \
+    "${help_plain/"C:\\drivlet.exe"/"$fffd]0;owned$fffd$fffd[2Jdriv${fffd}let"}" \
+    wine 'C:\start_named.exe' 'C:\drivlet.exe' -h
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

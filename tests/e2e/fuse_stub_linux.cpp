@@ -9,6 +9,13 @@
 //     once the program closes it, the connection is aborted, since a thread
 //     whose request the server has read cannot leave the kernel before then,
 //     and a process with such a thread cannot finish exiting.
+//   fuse_stub slow FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
+//     answers at once but for statfs, which it answers 30 seconds after it
+//     read the request, as sshfs does on a dead network: the caller is stuck
+//     in the kernel until then. The server runs in a process of its own that
+//     holds no standard stream and outlives this program by those 30 seconds;
+//     the program's standard output is this program's own, so a reader of it
+//     sees its end only when no process holds it any more.
 //   fuse_stub fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
 //     holds one file, "out", that takes every write but fails every close
 //     with EIO, as NFS, FUSE and quota failures arrive; the program's
@@ -41,6 +48,10 @@ constexpr std::uint64_t OUT_NODE = 2;
 
 int fuse_device = -1;
 bool hang = false;
+bool slow = false;
+
+// How long a slow server takes to answer statfs.
+constexpr auto SLOW_ANSWER = std::chrono::seconds(30);
 
 void reply(const fuse_in_header& request, int error, const void* body = nullptr,
            std::size_t size = 0) {
@@ -124,10 +135,16 @@ void answer(const fuse_in_header& request, const char* body) {
             return;
         }
         case FUSE_STATFS: {
+            if (slow) {
+                std::this_thread::sleep_for(SLOW_ANSWER);
+            }
             fuse_statfs_out out{};
             out.st.namelen = 255;
             out.st.bsize = 4096;
             reply(request, 0, &out, sizeof out);
+            if (slow) {
+                ::_exit(0);  // its work is done: the mount goes with its namespace
+            }
             return;
         }
         case FUSE_FLUSH:
@@ -167,11 +184,13 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
     if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
-        std::fputs("usage: fuse_stub hang|fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]\n",
-                   stderr);
+        std::fputs(
+            "usage: fuse_stub hang|slow|fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]\n",
+            stderr);
         return 125;
     }
     hang = std::strcmp(argv[1], "hang") == 0;
+    slow = std::strcmp(argv[1], "slow") == 0;
     const std::string folder = argv[2];
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -187,10 +206,29 @@ int main(int argc, char** argv) {
                 options.c_str()) != 0) {
         return fail("mount");
     }
-    std::thread(serve).detach();
+    if (slow) {
+        const pid_t server = ::fork();
+        if (server == 0) {
+            ::alarm(45);  // never outlives the test by much, whatever is asked
+            const int nothing = ::open("/dev/null", O_RDWR);
+            ::dup2(nothing, STDIN_FILENO);
+            ::dup2(nothing, STDOUT_FILENO);
+            ::dup2(nothing, STDERR_FILENO);
+            serve();
+            ::_exit(0);
+        }
+        if (server < 0) {
+            return fail("fork");
+        }
+        ::close(fuse_device);
+    } else {
+        std::thread(serve).detach();
+    }
     int output = -1;
     int passed_through = -1;
-    if (hang) {
+    if (slow) {
+        // The program writes to this program's own standard output.
+    } else if (hang) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) {
             return fail("pipe");

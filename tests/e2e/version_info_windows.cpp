@@ -1,7 +1,7 @@
 // Prints what Windows reads from an executable's version resource: the fixed
 // file version, then the FileVersion, ProductVersion, ProductName,
 // OriginalFilename and LegalCopyright texts, one a line; then what its
-// application manifest asks for.
+// application manifest asks for, and the version it gives the program.
 // Usage: version_info PATH
 #include <fcntl.h>
 #include <io.h>
@@ -71,8 +71,16 @@ int main(int argc, char** argv) {
          at = manifest.find("<supportedOS ", at + 1)) {
         ++systems;
     }
-    std::printf("manifest: %s, %d supported systems\n",
+    // The version of the assembly's identity, which must be the file's.
+    const std::size_t identity = manifest.find("<assemblyIdentity ");
+    const std::size_t version_at =
+        identity == std::string::npos ? identity : manifest.find("version=\"", identity);
+    const std::string version =
+        version_at == std::string::npos
+            ? "?"
+            : manifest.substr(version_at + 9, manifest.find('"', version_at + 9) - version_at - 9);
+    std::printf("manifest: %s, version %s, %d supported systems\n",
                 manifest.find("level=\"asInvoker\"") != std::string::npos ? "asInvoker" : "?",
-                systems);
+                version.c_str(), systems);
     return 0;
 }

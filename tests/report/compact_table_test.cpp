@@ -23,6 +23,17 @@ DriveRecord not_ready(char letter, DriveType type) {
     return DriveRecord{letter, {letter, ':', '\\'}, type, std::nullopt};
 }
 
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+const std::string E_ACUTE_21 = repeated("\u00E9", 21);
+const std::string E_ACUTE_17 = repeated("\u00E9", 17);
+
 struct RowCase {
     const char* name;
     DriveRecord record;
@@ -102,20 +113,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "<ESC>[36mI:\\   <ESC>[0m <ESC>[36mR                   <ESC>[0m "
                     "<ESC>[36mRAM Disk  <ESC>[0m <ESC>[36m          <ESC>[0m <ESC>[36m0000:0000 "
                     "<ESC>[0m\n"},
+        // Eleven two-byte characters take eleven columns: nothing to cut.
         RowCase{
-            .name = "multibyte_label_cut_on_a_character",
+            .name = "multibyte_label_fits_by_columns",
             .record = ready('J', DriveType::CdRom,
                             "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9",
                             "udf", 0),
-            .colour_off = "J:\\    \u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9...          "
-                          "CD-ROM     udf   "
-                          "     0000:0000 \n",
+            .colour_off =
+                "J:\\    \u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                "          CD-ROM     udf        0000:0000 \n",
             .colour_on =
                 "<ESC>[37mJ:\\   <ESC>[0m "
-                "<ESC>[37m\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9... "
-                "        <ESC>[0m "
+                "<ESC>[37m\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                "         <ESC>[0m "
                 "<ESC>[37mCD-ROM    <ESC>[0m <ESC>[37mudf       <ESC>[0m <ESC>[37m0000:0000 "
-                "<ESC>[0m\n"}),
+                "<ESC>[0m\n"},
+        RowCase{.name = "multibyte_label_cut_on_a_character",
+                .record = ready('J', DriveType::CdRom, E_ACUTE_21, "udf", 0),
+                .colour_off = "J:\\    " + E_ACUTE_17 + "... CD-ROM     udf        0000:0000 \n",
+                .colour_on = "<ESC>[37mJ:\\   <ESC>[0m <ESC>[37m" + E_ACUTE_17 +
+                             "...<ESC>[0m <ESC>[37mCD-ROM    <ESC>[0m <ESC>[37mudf       <ESC>[0m "
+                             "<ESC>[37m0000:0000 <ESC>[0m\n"}),
     testing::RowName());
 
 TEST(CompactTable, HeaderAndRuleArePlainAndSixtyWide) {
@@ -134,17 +152,97 @@ TEST(CompactTable, CutLabel) {
         {"12345678901234567890", "12345678901234567890"},
         {"123456789012345678901", "12345678901234567..."},
         {"  padded label kept  ", "  padded label ke..."},
-        // U+00E9 is two bytes: byte 17 would split the ninth.
+        // Columns count, not bytes: U+00E9 is two bytes and one column.
         {"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9",
-         "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9..."},
-        {"1234567890123456\U0001F4BE!", "1234567890123456..."},
+         "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"},
+        {E_ACUTE_21, E_ACUTE_17 + "..."},
+        {"1234567890123456\U0001F4BE!", "1234567890123456\U0001F4BE!"},
         {"12345678901234567\u25A0", "12345678901234567\u25A0"},
-        {"123456789012345\u25A0\u25A0", "123456789012345..."},
+        {"123456789012345\u25A0\u25A0", "123456789012345\u25A0\u25A0"},
+        {"123456789012345\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0", "123456789012345\u25A0\u25A0..."},
+        // A wide character that would straddle column 17 is left out.
+        {"1234567890123456\U0001F4BE!!!", "1234567890123456..."},
+        {"123456789012345\U0001F4BE!!!!", "123456789012345\U0001F4BE..."},
+        {repeated("\u65E5", 11), repeated("\u65E5", 8) + "..."},
+        {repeated("\u65E5", 10), repeated("\u65E5", 10)},
+        // A combining mark stays with its base, kept or left out.
+        {"1234567890123456e\u0301\u0301xxxx", "1234567890123456e\u0301\u0301..."},
+        {"12345678901234567e\u0301xxx", "12345678901234567..."},
+        {repeated("e\u0301", 20), repeated("e\u0301", 20)},
     };
     for (const auto& [label, shown] : rows) {
         EXPECT_EQ(cut_label(label), shown) << label;
     }
 }
+
+// A label as the platform hands it over, and the 20 columns of its cell as a
+// terminal shows them: the row after it starts at column 28 in every script.
+struct LabelCase {
+    const char* name;
+    std::u16string label;
+    std::string cell;
+};
+
+class LabelColumnsTest : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelColumnsTest, TypeColumnStaysInPlace) {
+    const LabelCase& row = GetParam();
+    std::vector<std::string> log;
+    testing::MemoryPlatform platform(
+        {{'C', {.volume = testing::MadeUpVolume{.label = row.label, .file_system = u"NTFS"}}}},
+        log);
+    for (const bool colour : {false, true}) {
+        testing::set_colors(colour);
+        testing::CapturedOutput out;
+        CompactTable table(out.stream);
+        enumerate_drives(platform, table, out.stream);
+        const std::string expected =
+            colour ? esc("<ESC>[32mC:\\   <ESC>[0m <ESC>[32m" + row.cell +
+                         "<ESC>[0m <ESC>[32mFixed     <ESC>[0m <ESC>[32mNTFS      <ESC>[0m "
+                         "<ESC>[32m0000:0000 <ESC>[0m\n")
+                   : "C:\\    " + row.cell + " Fixed      NTFS       0000:0000 \n";
+        EXPECT_EQ(out.text(), testing::TABLE_HEADING + expected) << "colour " << colour;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, LabelColumnsTest,
+    ::testing::Values(
+        LabelCase{"japanese", u"\u65E5\u672C\u8A9E\u30E9\u30D9\u30EB",
+                  "\u65E5\u672C\u8A9E\u30E9\u30D9\u30EB        "},
+        // The ninth character would take columns 17 and 18.
+        LabelCase{"japanese_cut_before_a_straddling_character",
+                  u"\u65E5\u672C\u8A9E\u306E\u30DC\u30EA\u30E5\u30FC\u30E0\u30E9\u30D9\u30EB",
+                  "\u65E5\u672C\u8A9E\u306E\u30DC\u30EA\u30E5\u30FC... "},
+        LabelCase{"japanese_cut_at_column_17",
+                  u"A\u65E5\u672C\u8A9E\u306E\u30DC\u30EA\u30E5\u30FC\u30E0\u30E9",
+                  "A\u65E5\u672C\u8A9E\u306E\u30DC\u30EA\u30E5\u30FC..."},
+        LabelCase{"chinese_of_twenty_columns",
+                  u"\u6211\u7684\u6587\u4EF6\u5907\u4EFD\u76D8\u4E00\u4E8C\u4E09",
+                  "\u6211\u7684\u6587\u4EF6\u5907\u4EFD\u76D8\u4E00\u4E8C\u4E09"},
+        LabelCase{"hangul", u"\uD55C\uAD6D\uC5B4 \uBCFC\uB968",
+                  "\uD55C\uAD6D\uC5B4 \uBCFC\uB968         "},
+        LabelCase{"hangul_long", u"\uD55C\uAD6D\uC5B4 \uBCFC\uB968 \uB808\uC774\uBE14 \uC774\uB984",
+                  "\uD55C\uAD6D\uC5B4 \uBCFC\uB968 \uB808\uC774... "},
+        LabelCase{"fullwidth", u"\uFF21\uFF22\uFF23 \uFF44\uFF49\uFF53\uFF4B",
+                  "\uFF21\uFF22\uFF23 \uFF44\uFF49\uFF53\uFF4B     "},
+        LabelCase{"fullwidth_long",
+                  u"\uFF26\uFF35\uFF2C\uFF2C\uFF37\uFF29\uFF24\uFF34\uFF28 \uFF2C\uFF21\uFF22",
+                  "\uFF26\uFF35\uFF2C\uFF2C\uFF37\uFF29\uFF24\uFF34... "},
+        LabelCase{"two_emoji", u"\U0001F4BE\U0001F4BF", "\U0001F4BE\U0001F4BF                "},
+        LabelCase{"emoji_long", u"Backup \U0001F4BE 2024 \U0001F4C0\U0001F4C0\U0001F4C0",
+                  "Backup \U0001F4BE 2024 \U0001F4C0..."},
+        LabelCase{"combining_accents", u"e\u0301te\u0301 cafe\u0301",
+                  "e\u0301te\u0301 cafe\u0301            "},
+        // The accent of the 17th character is kept with it.
+        LabelCase{"combining_accents_cut", u"e\u0301te\u0301 a\u0300 la plage de\u0301cembre",
+                  "e\u0301te\u0301 a\u0300 la plage de\u0301..."},
+        LabelCase{"word_joiners", u"\u2060\u2060\u2060\u2060\u2060\u2060X",
+                  "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDX             "},
+        LabelCase{"invisible_format_characters", u"a\u00ADb\u180Ec\uFEFFd\u2064e\u206Ff\U000E0041g",
+                  "a\uFFFDb\uFFFDc\uFFFDd\uFFFDe\uFFFDf\uFFFDg       "},
+        LabelCase{"latin_unchanged", u"Windows", "Windows             "}),
+    testing::RowName());
 
 TEST(CompactTable, WholeWalkWithoutDrivesIsTheHeadingAlone) {
     testing::set_colors(true);

@@ -1,3 +1,4 @@
+// Windows output to files, devices and consoles; error texts; the environment.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -5,10 +6,11 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "style/environment.hpp"
-#include "style/output_sink_windows.hpp"
 #include "style/output_sink.hpp"
+#include "style/output_sink_windows.hpp"
 #include "style/output_stream.hpp"
 #include "style/unicode.hpp"
 #include "support/scoped_environment.hpp"
@@ -102,15 +104,20 @@ BOOL WINAPI console_refusing(HANDLE, const void*, DWORD, LPDWORD written, LPVOID
 TEST(ConsoleWriter, GoesOnAfterPartialWritesAndStopsWhenNothingIsTaken) {
     units_per_call = 2;
     console_screen.clear();
-    EXPECT_EQ(write_console(nullptr, "caf\xC3\xA9 \xE2\x96\xA0\n", console_taking_some),
-              std::nullopt);
+    const ConsoleWrite whole =
+        write_console(nullptr, "caf\xC3\xA9 \xE2\x96\xA0\n", console_taking_some);
+    EXPECT_EQ(whole.failure, std::nullopt);
+    EXPECT_FALSE(whole.refused_outright);
     EXPECT_EQ(console_screen, u"caf\u00E9 \u25A0\n");
     // Success with nothing written would otherwise repeat forever.
     units_per_call = 0;
-    EXPECT_EQ(write_console(nullptr, "line\n", console_taking_some),
-              "the console accepted no characters");
-    EXPECT_EQ(write_console(nullptr, "line\n", console_refusing),
-              system_error_text(ERROR_INVALID_HANDLE));
+    const ConsoleWrite stuck = write_console(nullptr, "line\n", console_taking_some);
+    EXPECT_EQ(stuck.failure, "the console accepted no characters");
+    EXPECT_FALSE(stuck.refused_outright);
+    // A device that is no console refuses the very first call.
+    const ConsoleWrite refused = write_console(nullptr, "line\n", console_refusing);
+    EXPECT_EQ(refused.failure, system_error_text(ERROR_INVALID_HANDLE));
+    EXPECT_TRUE(refused.refused_outright);
 }
 
 TEST(ConsoleWriter, ErrorTextsAreUtf8WithoutLineEnds) {
@@ -123,6 +130,47 @@ TEST(ConsoleWriter, ErrorTextsAreUtf8WithoutLineEnds) {
     }
     // A code the system has no text for still gets one, in plain English.
     EXPECT_EQ(system_error_text(0x2000FFFF), "system error 536936447");
+}
+
+TEST(ConsoleWriter, ErrorTextsLoseTheirFullStopInAnyScript) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"Access is denied.\r\n", "Access is denied"},
+        {"Zugriff verweigert. \r\n", "Zugriff verweigert"},
+        // Japanese, Chinese in full width, Hindi, Arabic, Armenian, Amharic.
+        {"\xE3\x82\xA2\xE3\x82\xAF\xE3\x82\xBB\xE3\x82\xB9\xE3\x80\x82\r\n",
+         "\xE3\x82\xA2\xE3\x82\xAF\xE3\x82\xBB\xE3\x82\xB9"},
+        {"\xE6\x8B\x92\xE7\xBB\x9D\xE3\x80\x82\xE3\x80\x80\r\n", "\xE6\x8B\x92\xE7\xBB\x9D"},
+        {"\xE6\x8B\x92\xE7\xBB\x9D\xEF\xBC\x8E\n", "\xE6\x8B\x92\xE7\xBB\x9D"},
+        {"\xE0\xA4\xAE\xE0\xA4\xA8\xE0\xA4\xBE \xE0\xA5\xA4\r\n",
+         "\xE0\xA4\xAE\xE0\xA4\xA8\xE0\xA4\xBE"},
+        {"\xD8\xB1\xD9\x81\xD8\xB6\xDB\x94\r\n", "\xD8\xB1\xD9\x81\xD8\xB6"},
+        {"\xD5\xB4\xD5\xA5\xD6\x80\xD5\xAA\xD5\xBE\xD5\xA1\xD5\xAE \xD5\xA7\xD6\x89",
+         "\xD5\xB4\xD5\xA5\xD6\x80\xD5\xAA\xD5\xBE\xD5\xA1\xD5\xAE \xD5\xA7"},
+        {"\xE1\x8A\xA0\xE1\x8B\xAD\xE1\x8D\xA2\n", "\xE1\x8A\xA0\xE1\x8B\xAD"},
+        // Only what ends the text goes; a stop inside it stays.
+        {"v1.2 failed", "v1.2 failed"},
+        {"\xE3\x80\x82x", "\xE3\x80\x82x"},
+        {"", ""},
+    };
+    for (const auto& [message, expected] : rows) {
+        EXPECT_EQ(without_closing_stop(message), expected) << message;
+    }
+}
+
+// NUL is a character device like a console, but takes bytes.
+TEST(StandardOutputSink, CharacterDeviceThatIsNoConsoleTakesTheBytes) {
+    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(::GetFileType(nul), DWORD{FILE_TYPE_CHAR});
+    {
+        RedirectedStdout redirect(nul);
+        OutputStream out(standard_output_sink());
+        EXPECT_TRUE(out.write("caf\xC3\xA9\n"));
+        EXPECT_TRUE(out.write("second line\n"));
+        EXPECT_FALSE(out.failed()) << *out.failure();
+    }
+    ::CloseHandle(nul);
 }
 
 TEST(Environment, EmptyValuesAreValuesAndMissingOnesAreNot) {
