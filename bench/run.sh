@@ -123,7 +123,7 @@ for function, text in START_UP:
         part(f"&nbsp;&nbsp;`{function}`: {text}", inclusive[function])
         named += inclusive[function]
 part("&nbsp;&nbsp;the rest of the start-up", before_main - named)
-part("after `main` and in the program's worker thread", whole - program - before_main)
+part("after `main`, and in any thread the program starts", whole - program - before_main)
 
 print("\n## Mount-table scaling (Linux platform, whole run on a generated table)\n")
 print(scaling)
