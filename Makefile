@@ -25,7 +25,7 @@ test: linux-test fuzz-test windows-test arm64-test dist-test
 
 # The end-to-end suite also runs the static release binary in fake system roots.
 linux-test: release
-	@tools/linux-test-tools.sh; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 3 ] || exit $$status
+	@tools/skip-status.sh tools/linux-test-tools.sh
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DDRIVLET_SANITIZE=ON \
 		-DDRIVLET_STATIC_BINARY=$(CURDIR)/build/release/drivlet
 	cmake --build build/debug -j $(JOBS)
@@ -59,14 +59,12 @@ linux-arm64:
 	cmake -S . -B build/linux-arm64 $(ARM64_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release -DDRIVLET_TESTS=OFF
 	cmake --build build/linux-arm64 -j $(JOBS)
 
-# A cross build's suites, run through its emulator when its tools are there
-# (the tool check exits 3 to say "skip").
+# A cross build's suites, run through its emulator when its tools are there.
 define cross_suites
-	@tools/$(1).sh; status=$$?; \
-	if [ $$status -eq 3 ]; then exit 0; elif [ $$status -ne 0 ]; then exit $$status; fi; \
-	cmake -S . -B build/$(2) $(3) -DCMAKE_BUILD_TYPE=Debug && \
-	cmake --build build/$(2) -j $(JOBS) && \
-	ctest --test-dir build/$(2) --output-on-failure
+	@tools/skip-status.sh tools/$(1).sh -- sh -ec '\
+	cmake -S . -B build/$(2) $(3) -DCMAKE_BUILD_TYPE=Debug; \
+	cmake --build build/$(2) -j $(JOBS); \
+	ctest --test-dir build/$(2) --output-on-failure'
 endef
 
 windows-test:
@@ -75,13 +73,16 @@ windows-test:
 arm64-test:
 	$(call cross_suites,arm64-toolchain,arm64-test,$(ARM64_TOOLCHAIN))
 
-# The release archives and their checksums, in dist/.
+# The release archives, the Debian packages and their checksums, in dist/.
 dist:
 	tools/dist.sh
 
-# Two release builds in two folders, at two times, must give the same bytes.
+# Two release builds in two folders, at two times, must give the same bytes;
+# then the packages are checked and installed. Skipped, as the cross suites
+# are, when the release tools are missing.
 dist-test:
-	tests/dist/reproducible_test.sh
+	@tools/skip-status.sh tools/windows-toolchain.sh tools/arm64-toolchain.sh tools/dist-tools.sh \
+		-- tests/dist/reproducible_test.sh
 
 clean:
 	rm -rf build dist

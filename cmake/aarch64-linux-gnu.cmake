@@ -12,7 +12,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static like the release binary, so that QEMU needs no ARM libraries.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Static position-independent like the release binary, so that QEMU needs no
+# ARM libraries.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-pie")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)

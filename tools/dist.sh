@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the release archives from a clean build tree into dist/:
+# Builds the release archives and packages from a clean build tree into dist/:
 #   drivlet-VERSION-linux-x86_64.tar.gz, drivlet-VERSION-linux-aarch64.tar.gz
 #   (the static binary, the manual page, README and LICENSE in drivlet-VERSION/),
 #   drivlet-VERSION-windows-x86_64.zip (drivlet.exe, README and LICENSE),
-#   and SHA256SUMS over the three.
+#   drivlet_VERSION_amd64.deb and drivlet_VERSION_arm64.deb (tools/dist-deb.sh),
+#   and SHA256SUMS over the five.
 # Two runs of one commit give the same bytes wherever and whenever they run:
 # no build paths or dates in the binaries, and archives with sorted members,
 # fixed owners, modes and times (SOURCE_DATE_EPOCH, the last commit's time).
@@ -49,18 +50,22 @@ settle() {
     find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-tarball() {  # platform, strip command
+# One stripped binary per architecture goes into both its tarball and its
+# package, stripped as Debian's own packaging strips: symbols, the
+# compiler's comment and notes.
+linux_release() {  # platform, strip command, Debian architecture
     local stage=$work/stage-$1
     mkdir -p "$stage/$name"
     cp "$work/$1/drivlet" "$stage/$name/drivlet"
-    "$2" "$stage/$name/drivlet"
+    "$2" --remove-section=.comment --remove-section=.note "$stage/$name/drivlet"
     cp "$work/linux-x86_64/drivlet.1" README.md LICENSE "$stage/$name/"
     settle "$stage"
     tar -C "$stage" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
         --mtime="@$SOURCE_DATE_EPOCH" -cf - "$name" | gzip -9 -n >"dist/$name-$1.tar.gz"
+    tools/dist-deb.sh "$stage/$name/drivlet" "$work/linux-x86_64/drivlet.1" "$3" "$work" dist
 }
-tarball linux-x86_64 strip
-tarball linux-aarch64 aarch64-linux-gnu-strip
+linux_release linux-x86_64 strip amd64
+linux_release linux-aarch64 aarch64-linux-gnu-strip arm64
 
 stage=$work/stage-windows-x86_64
 mkdir -p "$stage"
@@ -70,5 +75,6 @@ settle "$stage"
 (cd "$stage" && zip -q -X -D "../../../dist/$name-windows-x86_64.zip" LICENSE README.md drivlet.exe)
 
 (cd dist && sha256sum "$name-linux-aarch64.tar.gz" "$name-linux-x86_64.tar.gz" \
-    "$name-windows-x86_64.zip" >SHA256SUMS)
+    "$name-windows-x86_64.zip" "drivlet_${version}_amd64.deb" "drivlet_${version}_arm64.deb" \
+    >SHA256SUMS)
 ls -l dist

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Linux suites' own tools are there: mandoc lints the manual
-# page, script(1) gives the program a terminal. Exit 3 means "skip the lint".
+# page, script(1) gives the program a terminal. The skip status means "skip
+# the lint".
 exec "$(dirname "$0")/require-packages.sh" "The manual page's lint" \
     mandoc=mandoc \
     script=bsdutils

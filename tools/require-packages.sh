@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes sure that what a group of test suites needs is installed. Installs
 # what is missing when run as root; in CI a missing tool is a failure.
-# Exit 3 means "skip these suites".
+# Otherwise it exits with the skip status of tools/skip-status.sh.
 #
 # Usage: require-packages.sh WHAT NEED=PACKAGE...
 #   NEED is a command that must be on the PATH, or a path that must exist.
 set -uo pipefail
+. "$(dirname "$0")/skip-status.sh"
 
 what=$1
 shift
@@ -33,4 +34,4 @@ if [ "${CI:-}" = true ]; then
     exit 1
 fi
 echo "$what SKIPPED: missing ${missing[*]}; run 'make test' as root to install them."
-exit 3
+exit "$skip_status"

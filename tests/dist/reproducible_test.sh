@@ -1,17 +1,11 @@
 #!/usr/bin/env bash
-# Builds the release archives twice, from two copies of the tree in two
-# folders, one after the other, and checks that they are the same bytes and
-# that what they hold runs. Skips, as the cross suites do, when the release
-# tools are missing outside CI.
+# Builds the release archives and packages twice, from two copies of the tree
+# in two folders, one after the other, and checks that they are the same bytes,
+# that what they hold runs, that both Linux binaries are hardened, and then the
+# packages themselves (tests/dist/package_test.sh). `make dist-test` runs it
+# when the release tools are there.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-
-for tools in windows-toolchain arm64-toolchain dist-tools; do
-    status=0
-    tools/$tools.sh || status=$?
-    [ "$status" -eq 3 ] && exit 0
-    [ "$status" -eq 0 ] || exit "$status"
-done
 
 sde=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 work=$(mktemp -d /tmp/drivlet-dist-XXXXXX)
@@ -49,6 +43,20 @@ for platform in linux-x86_64 linux-aarch64; do
     first_line=$($emulator "$unpacked/drivlet-$version/drivlet" -nc | head -1)
     check "$platform binary prints the table" test "$first_line" = "$heading"
 done
+tree=$work/first/drivlet
+image_check() {  # platform, the objdump that disassembles it
+    check "the $1 binary is hardened and holds no build folder" \
+        tests/e2e/release_image_linux_test.sh "$tree/build/dist/$1/drivlet" "$tree" \
+        "$tree/build/dist/$1" "$2"
+}
+image_check linux-x86_64 objdump
+image_check linux-aarch64 aarch64-linux-gnu-objdump
+amd64_binary=$(dpkg-deb --fsys-tarfile "$first/drivlet_${version}_amd64.deb" |
+    tar -xOf - ./usr/bin/drivlet | sha256sum)
+check "the amd64 package and the x86_64 archive hold the same binary" test "$amd64_binary" = \
+    "$(sha256sum <"$work/unpacked-linux-x86_64/drivlet-$version/drivlet")"
+check "the packages pass their checks" tests/dist/package_test.sh "$first"
+
 listing=$(unzip -Z1 "$first/drivlet-$version-windows-x86_64.zip" | tr '\n' ' ')
 check "windows archive holds drivlet.exe, README and LICENSE" test "$listing" = "LICENSE README.md drivlet.exe "
 

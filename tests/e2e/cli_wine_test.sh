@@ -267,10 +267,11 @@ Copyright (c) 2026 Drivlet. Released under the MIT License.
 manifest: asInvoker, version $version.0, 4 supported systems
 " wine 'C:\version_info.exe' 'C:\drivlet.exe'
 
-# A statically linked console program: it imports system DLLs only.
+# A statically linked console program: it imports system DLLs only (ADVAPI32
+# gives the stack protector's runtime its random guard).
 imports=$(x86_64-w64-mingw32-objdump -p drivlet.exe | sed -n 's/^.*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
 subsystem=$(x86_64-w64-mingw32-objdump -p drivlet.exe | grep -c 'Subsystem.*Windows CUI')
-if [ "$imports" = "KERNEL32.DLL MSVCRT.DLL SHELL32.DLL " ] && [ "$subsystem" -eq 1 ]; then
+if [ "$imports" = "ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL SHELL32.DLL " ] && [ "$subsystem" -eq 1 ]; then
     passes=$((passes + 1))
 else
     failures=$((failures + 1))
