@@ -1,7 +1,20 @@
+// The Windows drive platform: every present drive asked on a helper thread of
+// its own, all within one budget counted from the drive mask's reading.
 #include "drives/drive_platform_windows.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "drives/dos_device_windows.hpp"
+#include "drives/drive_type.hpp"
+#include "drives/wide_text.hpp"
 
 namespace drivlet {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // wchar_t is UTF-16 on Windows: the buffers pass through unchanged.
 const wchar_t* wide(const char16_t* text) {
@@ -27,15 +40,153 @@ class ScopedThreadErrorMode {
     DWORD previous_ = 0;
 };
 
+class ExclusiveLock {
+  public:
+    explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
+    ~ExclusiveLock() { ::ReleaseSRWLockExclusive(&lock_); }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+  private:
+    SRWLOCK& lock_;
+};
+
+enum class Asking : std::uint8_t {
+    NotPresent,
+    Helper,   // on a thread of its own, within the budget
+    InLine,   // no thread to be had, but a local volume answers at once
+    Refused,  // no thread to be had, and nothing would bound the wait
+};
+
+// One drive's queries and what they answered. The helper writes the answers
+// and then marks them done under the board's lock; the walk reads an answer
+// only once it saw it marked.
+struct DriveAnswer {
+    std::array<char16_t, 4> root{};
+    bool type_done = false;
+    UINT type_code = drive_code::UNKNOWN;
+    bool volume_done = false;
+    BOOL volume_found = FALSE;
+    std::array<char16_t, NAME_BUFFER_UNITS> volume_name{};
+    std::array<char16_t, NAME_BUFFER_UNITS> file_system_name{};
+    DWORD serial = 0;
+    DWORD max_component_length = 0;
+    DWORD flags = 0;
+    bool finished = false;
+    // Past the deadline: the helper starts no further query.
+    bool abandoned = false;
+};
+
+// Shared by the walk and its helpers: a helper stuck in a call keeps it alive
+// after the walk has moved on.
+struct Board {
+    explicit Board(const Win32Calls& system) : calls(system) {}
+
+    Win32Calls calls;
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+    std::array<DriveAnswer, 26> drives;
+};
+
+struct HelperStart {
+    std::shared_ptr<Board> board;
+    std::size_t index = 0;
+};
+
+// Marks an answer done and wakes the walk.
+template <typename Mark>
+void publish(Board& board, Mark mark) {
+    const ExclusiveLock hold(board.lock);
+    mark();
+    ::WakeAllConditionVariable(&board.changed);
+}
+
+bool still_wanted(Board& board, const DriveAnswer& drive) {
+    const ExclusiveLock hold(board.lock);
+    return !drive.abandoned;
+}
+
+// Windows remembers a mapping it could not restore: the drive is not ready,
+// and a volume query would only try to reconnect.
+bool remembered_but_unreachable(const Win32Calls& calls, const DriveAnswer& drive) {
+    const std::array<char16_t, 3> local = {drive.root[0], u':', u'\0'};
+    std::array<char16_t, MAX_PATH> remote{};
+    DWORD length = static_cast<DWORD>(remote.size());
+    return calls.connection(wide(local.data()), wide(remote.data()), &length) ==
+           ERROR_CONNECTION_UNAVAIL;
+}
+
+DWORD WINAPI answer_drive(LPVOID start) {
+    const std::unique_ptr<HelperStart> owned(static_cast<HelperStart*>(start));
+    Board& board = *owned->board;
+    DriveAnswer& drive = board.drives[owned->index];
+    ::SetThreadErrorMode(DRIVE_QUERY_ERROR_MODE, nullptr);
+    const UINT type = board.calls.drive_type(wide(drive.root.data()));
+    publish(board, [&] {
+        drive.type_code = type;
+        drive.type_done = true;
+    });
+    const bool unreachable = type == drive_code::REMOTE && still_wanted(board, drive) &&
+                             remembered_but_unreachable(board.calls, drive);
+    BOOL found = FALSE;
+    if (!unreachable && still_wanted(board, drive)) {
+        found = board.calls.volume_information(
+            wide(drive.root.data()), wide(drive.volume_name.data()), NAME_BUFFER_UNITS,
+            &drive.serial, &drive.max_component_length, &drive.flags,
+            wide(drive.file_system_name.data()), NAME_BUFFER_UNITS);
+    }
+    publish(board, [&] {
+        drive.volume_found = found;
+        drive.volume_done = true;
+        drive.finished = true;
+    });
+    return 0;
+}
+
 class Win32Platform final : public DrivePlatform {
   public:
-    explicit Win32Platform(VolumeInformationCall volume_information)
-        : volume_information_(volume_information) {}
+    Win32Platform(const Win32Calls& calls, std::chrono::milliseconds budget)
+        : calls_(calls), budget_(budget) {}
 
-    std::uint32_t GetLogicalDrives() override { return ::GetLogicalDrives(); }
+    ~Win32Platform() override { close_threads(); }
+    Win32Platform(const Win32Platform&) = delete;
+    Win32Platform& operator=(const Win32Platform&) = delete;
+
+    // Every present drive's queries start here, at once.
+    std::uint32_t GetLogicalDrives() override {
+        close_threads();
+        const std::uint32_t mask = calls_.logical_drives();
+        board_ = std::make_shared<Board>(calls_);
+        deadline_ = Clock::now() + budget_;
+        gave_up_ = false;
+        asking_ = {};
+        for (std::size_t i = 0; i < asking_.size(); ++i) {
+            if ((mask & (std::uint32_t{1} << i)) != 0) {
+                start(i);
+            }
+        }
+        return mask;
+    }
 
     std::uint32_t GetDriveTypeW(const char16_t* root_path) override {
-        return ::GetDriveTypeW(wide(root_path));
+        const std::size_t index = index_of(root_path);
+        switch (index < asking_.size() ? asking_[index] : Asking::NotPresent) {
+            case Asking::NotPresent:
+                return drive_code::NO_ROOT_DIR;
+            case Asking::InLine: {
+                const ScopedThreadErrorMode quiet(DRIVE_QUERY_ERROR_MODE);
+                return calls_.drive_type(wide(root_path));
+            }
+            case Asking::Refused:
+                return type_without_asking(device_kind(index));
+            case Asking::Helper:
+                break;
+        }
+        if (!answered(index, &DriveAnswer::type_done)) {
+            give_up();
+            return type_without_asking(device_kind(index));
+        }
+        return board_->drives[index].type_code;
     }
 
     int GetVolumeInformationW(const char16_t* root_path, char16_t* volume_name,
@@ -43,34 +194,168 @@ class Win32Platform final : public DrivePlatform {
                               std::uint32_t* max_component_length, std::uint32_t* flags,
                               char16_t* file_system_name,
                               std::uint32_t file_system_name_size) override {
-        DWORD serial_cell = 0;
-        DWORD length_cell = 0;
-        DWORD flags_cell = 0;
-        BOOL succeeded = FALSE;
-        {
-            const ScopedThreadErrorMode quiet(VOLUME_QUERY_ERROR_MODE);
-            succeeded = volume_information_(wide(root_path), wide(volume_name), volume_name_size,
-                                            &serial_cell, &length_cell, &flags_cell,
-                                            wide(file_system_name), file_system_name_size);
+        const std::size_t index = index_of(root_path);
+        switch (index < asking_.size() ? asking_[index] : Asking::NotPresent) {
+            case Asking::NotPresent:
+            case Asking::Refused:
+                return 0;
+            case Asking::InLine: {
+                DriveAnswer answer;
+                {
+                    const ScopedThreadErrorMode quiet(DRIVE_QUERY_ERROR_MODE);
+                    answer.volume_found = calls_.volume_information(
+                        wide(root_path), wide(answer.volume_name.data()), NAME_BUFFER_UNITS,
+                        &answer.serial, &answer.max_component_length, &answer.flags,
+                        wide(answer.file_system_name.data()), NAME_BUFFER_UNITS);
+                }
+                return hand_over(answer, volume_name, volume_name_size, serial,
+                                 max_component_length, flags, file_system_name,
+                                 file_system_name_size);
+            }
+            case Asking::Helper:
+                break;
         }
-        *serial = serial_cell;
-        *max_component_length = length_cell;
-        *flags = flags_cell;
-        return succeeded ? 1 : 0;
+        if (!answered(index, &DriveAnswer::volume_done)) {
+            give_up();
+            return 0;
+        }
+        return hand_over(board_->drives[index], volume_name, volume_name_size, serial,
+                         max_component_length, flags, file_system_name, file_system_name_size);
     }
 
   private:
-    VolumeInformationCall volume_information_;
+    void start(std::size_t index) {
+        DriveAnswer& drive = board_->drives[index];
+        drive.root = {static_cast<char16_t>(u'A' + index), u':', u'\\', u'\0'};
+        auto helper = std::make_unique<HelperStart>(HelperStart{board_, index});
+        const HANDLE thread =
+            calls_.create_thread(nullptr, 0, answer_drive, helper.get(), 0, nullptr);
+        if (thread != nullptr) {
+            helper.release();
+            threads_[index] = thread;
+            asking_[index] = Asking::Helper;
+        } else {
+            asking_[index] = device_kind(index) == DosDeviceKind::LocalVolume ? Asking::InLine
+                                                                              : Asking::Refused;
+        }
+    }
+
+    DosDeviceKind device_kind(std::size_t index) const {
+        const std::array<char16_t, 3> device = {static_cast<char16_t>(u'A' + index), u':', u'\0'};
+        // A target longer than this names no device the rules know.
+        std::array<char16_t, MAX_PATH + 1> target{};
+        if (calls_.dos_device(wide(device.data()), wide(target.data()), MAX_PATH) == 0) {
+            return DosDeviceKind::Other;
+        }
+        return dos_device_kind(std::u16string_view(target.data()));
+    }
+
+    // Waits for one stage of a drive's answer until what is left of the budget.
+    bool answered(std::size_t index, bool DriveAnswer::*done) {
+        const ExclusiveLock hold(board_->lock);
+        const DriveAnswer& drive = board_->drives[index];
+        while (!(drive.*done)) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            ::SleepConditionVariableSRW(&board_->changed, &board_->lock,
+                                        static_cast<DWORD>(left.count()), 0);
+        }
+        return true;
+    }
+
+    // At the deadline every helper still at work has its pending I/O cancelled
+    // (a network open is cancellable) and starts nothing new; none is waited for.
+    void give_up() {
+        if (std::exchange(gave_up_, true)) {
+            return;
+        }
+        const ExclusiveLock hold(board_->lock);
+        for (std::size_t i = 0; i < threads_.size(); ++i) {
+            DriveAnswer& drive = board_->drives[i];
+            if (threads_[i] != nullptr && !drive.finished) {
+                drive.abandoned = true;
+                calls_.cancel_io(threads_[i]);
+            }
+        }
+    }
+
+    static int hand_over(const DriveAnswer& answer, char16_t* volume_name,
+                         std::uint32_t volume_name_size, std::uint32_t* serial,
+                         std::uint32_t* max_component_length, std::uint32_t* flags,
+                         char16_t* file_system_name, std::uint32_t file_system_name_size) {
+        if (!answer.volume_found) {
+            return 0;
+        }
+        std::copy_n(answer.volume_name.begin(),
+                    std::min<std::size_t>(volume_name_size, NAME_BUFFER_UNITS), volume_name);
+        std::copy_n(answer.file_system_name.begin(),
+                    std::min<std::size_t>(file_system_name_size, NAME_BUFFER_UNITS),
+                    file_system_name);
+        *serial = answer.serial;
+        *max_component_length = answer.max_component_length;
+        *flags = answer.flags;
+        return 1;
+    }
+
+    static std::size_t index_of(const char16_t* root_path) {
+        const char16_t letter = root_path[0];
+        return letter >= u'A' && letter <= u'Z' ? static_cast<std::size_t>(letter - u'A') : 26;
+    }
+
+    void close_threads() {
+        for (HANDLE& thread : threads_) {
+            if (thread != nullptr) {
+                ::CloseHandle(thread);
+                thread = nullptr;
+            }
+        }
+    }
+
+    Win32Calls calls_;
+    std::chrono::milliseconds budget_;
+    std::shared_ptr<Board> board_;
+    Clock::time_point deadline_;
+    bool gave_up_ = false;
+    std::array<Asking, 26> asking_{};
+    std::array<HANDLE, 26> threads_{};
 };
+
+// Loaded on first use, so that only a machine with network drives pays for it,
+// and from the system folder alone.
+DWORD WINAPI connection_through_mpr(LPCWSTR local_name, LPWSTR remote_name, LPDWORD length) {
+    using Call = DWORD(WINAPI*)(LPCWSTR, LPWSTR, LPDWORD);
+    static const Call call = []() -> Call {
+        const HMODULE mpr = ::LoadLibraryExW(L"mpr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (mpr == nullptr) {
+            return nullptr;
+        }
+        return reinterpret_cast<Call>(
+            reinterpret_cast<void (*)()>(::GetProcAddress(mpr, "WNetGetConnectionW")));
+    }();
+    return call != nullptr ? call(local_name, remote_name, length) : ERROR_NOT_SUPPORTED;
+}
 
 }  // namespace
 
-std::unique_ptr<DrivePlatform> make_win32_platform(VolumeInformationCall volume_information) {
-    return std::make_unique<Win32Platform>(volume_information);
+Win32Calls system_calls() {
+    return {.logical_drives = ::GetLogicalDrives,
+            .drive_type = ::GetDriveTypeW,
+            .volume_information = ::GetVolumeInformationW,
+            .connection = connection_through_mpr,
+            .dos_device = ::QueryDosDeviceW,
+            .cancel_io = ::CancelSynchronousIo,
+            .create_thread = ::CreateThread};
+}
+
+std::unique_ptr<DrivePlatform> make_win32_platform(const Win32Calls& calls,
+                                                   std::chrono::milliseconds budget) {
+    return std::make_unique<Win32Platform>(calls, budget);
 }
 
 std::unique_ptr<DrivePlatform> make_system_platform() {
-    return make_win32_platform();
+    return make_win32_platform(system_calls());
 }
 
 }  // namespace drivlet
