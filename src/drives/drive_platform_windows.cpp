@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "drives/dos_device_windows.hpp"
 #include "drives/drive_type.hpp"
@@ -143,23 +144,49 @@ DWORD WINAPI answer_drive(LPVOID start) {
     return 0;
 }
 
+// The helpers whose I/O is to be cancelled; owned by whoever cancels it.
+struct Cancelling {
+    BOOL(WINAPI* cancel_io)(HANDLE thread);
+    std::vector<HANDLE> threads;
+};
+
+DWORD WINAPI cancel_helpers(LPVOID start) {
+    const std::unique_ptr<Cancelling> owned(static_cast<Cancelling*>(start));
+    for (const HANDLE thread : owned->threads) {
+        owned->cancel_io(thread);
+        ::CloseHandle(thread);
+    }
+    return 0;
+}
+
 class Win32Platform final : public DrivePlatform {
   public:
     Win32Platform(const Win32Calls& calls, std::chrono::milliseconds budget)
         : calls_(calls), budget_(budget) {}
 
-    ~Win32Platform() override { close_threads(); }
+    ~Win32Platform() override {
+        cancel_abandoned();
+        close_threads();
+    }
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
 
     // Every present drive's queries start here, at once.
     std::uint32_t GetLogicalDrives() override {
+        cancel_abandoned();
         close_threads();
         const std::uint32_t mask = calls_.logical_drives();
         board_ = std::make_shared<Board>(calls_);
         deadline_ = Clock::now() + budget_;
         gave_up_ = false;
         asking_ = {};
+        // What a drive is shown with when it does not answer is read before any
+        // query is in flight: some systems hold the DOS devices up behind one.
+        for (std::size_t i = 0; i < asking_.size(); ++i) {
+            if ((mask & (std::uint32_t{1} << i)) != 0) {
+                kinds_[i] = device_kind(i);
+            }
+        }
         for (std::size_t i = 0; i < asking_.size(); ++i) {
             if ((mask & (std::uint32_t{1} << i)) != 0) {
                 start(i);
@@ -178,13 +205,13 @@ class Win32Platform final : public DrivePlatform {
                 return calls_.drive_type(wide(root_path));
             }
             case Asking::Refused:
-                return type_without_asking(device_kind(index));
+                return type_without_asking(kinds_[index]);
             case Asking::Helper:
                 break;
         }
         if (!answered(index, &DriveAnswer::type_done)) {
             give_up();
-            return type_without_asking(device_kind(index));
+            return type_without_asking(kinds_[index]);
         }
         return board_->drives[index].type_code;
     }
@@ -235,8 +262,8 @@ class Win32Platform final : public DrivePlatform {
             threads_[index] = thread;
             asking_[index] = Asking::Helper;
         } else {
-            asking_[index] = device_kind(index) == DosDeviceKind::LocalVolume ? Asking::InLine
-                                                                              : Asking::Refused;
+            asking_[index] =
+                kinds_[index] == DosDeviceKind::LocalVolume ? Asking::InLine : Asking::Refused;
         }
     }
 
@@ -265,8 +292,10 @@ class Win32Platform final : public DrivePlatform {
         return true;
     }
 
-    // At the deadline every helper still at work has its pending I/O cancelled
-    // (a network open is cancellable) and starts nothing new; none is waited for.
+    // At the deadline every helper still at work is told to start nothing new.
+    // Nothing here may ask the system for anything: under Wine one thread
+    // serves every process's calls, and it may be the one waiting for the
+    // drive.
     void give_up() {
         if (std::exchange(gave_up_, true)) {
             return;
@@ -276,8 +305,37 @@ class Win32Platform final : public DrivePlatform {
             DriveAnswer& drive = board_->drives[i];
             if (threads_[i] != nullptr && !drive.finished) {
                 drive.abandoned = true;
-                calls_.cancel_io(threads_[i]);
             }
+        }
+    }
+
+    // Once the walk is done, the pending I/O of every abandoned helper is
+    // cancelled (a network open is cancellable), on a thread of its own, since
+    // a cancel may itself wait until the device lets go; none is waited for.
+    void cancel_abandoned() {
+        if (board_ == nullptr) {
+            return;
+        }
+        auto stuck = std::make_unique<Cancelling>(Cancelling{calls_.cancel_io, {}});
+        {
+            const ExclusiveLock hold(board_->lock);
+            for (std::size_t i = 0; i < threads_.size(); ++i) {
+                const DriveAnswer& drive = board_->drives[i];
+                if (threads_[i] != nullptr && drive.abandoned && !drive.finished) {
+                    stuck->threads.push_back(std::exchange(threads_[i], nullptr));
+                }
+            }
+        }
+        if (stuck->threads.empty()) {
+            return;
+        }
+        const HANDLE canceller =
+            calls_.create_thread(nullptr, 0, cancel_helpers, stuck.get(), 0, nullptr);
+        if (canceller != nullptr) {
+            stuck.release();
+            ::CloseHandle(canceller);
+        } else {
+            cancel_helpers(stuck.release());
         }
     }
 
@@ -319,6 +377,7 @@ class Win32Platform final : public DrivePlatform {
     Clock::time_point deadline_;
     bool gave_up_ = false;
     std::array<Asking, 26> asking_{};
+    std::array<DosDeviceKind, 26> kinds_{};
     std::array<HANDLE, 26> threads_{};
 };
 

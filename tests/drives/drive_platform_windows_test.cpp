@@ -49,11 +49,14 @@ struct Machine {
     std::map<char, MadeUpDrive> drives;
     std::vector<Call> calls;
     std::set<DWORD> cancelled;
+    std::set<DWORD> cancelling_threads;
+    int cancels_during_walk = 0;
     bool cancel_ends_waits = true;
     bool threads_available = true;
 };
 Machine machine;
 std::atomic<bool> test_over{false};
+std::atomic<bool> walk_over{false};
 std::atomic<int> calls_inside{0};
 
 class Inside {
@@ -156,8 +159,20 @@ DWORD WINAPI made_up_dos_device(LPCWSTR device_name, LPWSTR target, DWORD size) 
 }
 
 BOOL WINAPI made_up_cancel(HANDLE thread) {
-    const std::lock_guard hold(machine.mutex);
-    machine.cancelled.insert(::GetThreadId(thread));
+    const Inside inside;
+    bool ends_waits = true;
+    {
+        const std::lock_guard hold(machine.mutex);
+        machine.cancelled.insert(::GetThreadId(thread));
+        machine.cancelling_threads.insert(::GetCurrentThreadId());
+        machine.cancels_during_walk += walk_over ? 0 : 1;
+        ends_waits = machine.cancel_ends_waits;
+    }
+    // A call that cancelling does not end holds up the cancel too, as it does
+    // under Wine.
+    if (!ends_waits) {
+        pause(NEVER);
+    }
     return TRUE;
 }
 
@@ -186,6 +201,8 @@ class Win32PlatformTest : public ::testing::Test {
         const std::lock_guard hold(machine.mutex);
         machine.calls.clear();
         machine.cancelled.clear();
+        machine.cancelling_threads.clear();
+        machine.cancels_during_walk = 0;
         machine.cancel_ends_waits = true;
         machine.threads_available = true;
         testing::set_colors(false);
@@ -208,9 +225,11 @@ class Win32PlatformTest : public ::testing::Test {
         const auto platform = make_win32_platform(MADE_UP_CALLS);
         testing::CapturedOutput out;
         CompactTable report(out.stream);
+        walk_over = false;
         const Clock::time_point start = Clock::now();
         enumerate_drives(*platform, report, out.stream);
         elapsed = Clock::now() - start;
+        walk_over = true;
         return out.text();
     }
 
@@ -245,7 +264,8 @@ class Win32PlatformTest : public ::testing::Test {
 using std::chrono::milliseconds;
 
 TEST_F(Win32PlatformTest, FiveDrivesThatNeverAnswerCostTheRunOneBudget) {
-    machine.cancel_ends_waits = false;  // a wait that even cancelling does not end
+    // A wait that even cancelling does not end, and a cancel that waits for it.
+    machine.cancel_ends_waits = false;
     drives({{'C', {}},
             {'D', {.volume_delay = NEVER}},
             {'E', {.type = DRIVE_REMOTE, .volume_delay = NEVER}},
@@ -300,9 +320,15 @@ TEST_F(Win32PlatformTest, ATypeThatNeverAnswersIsToldByTheDosDevice) {
                            "M:\\    <Not Ready>          Unknown    <Unknown>  <Unknown> \n"
                            "N:\\    <Not Ready>          Unknown    <Unknown>  <Unknown> \n");
     EXPECT_LT(elapsed, DRIVE_QUERY_BUDGET + milliseconds(1000));
-    // Only the drives that did not answer are looked up.
-    EXPECT_EQ(calls_named("dos_device"),
-              (std::vector<std::string>{"dos_device L", "dos_device M", "dos_device N"}));
+    // Every DOS device is read before any query is in flight, since a query
+    // that waits may hold them up too.
+    std::vector<std::string> first;
+    for (const Call& call : calls()) {
+        first.push_back(call.what);
+    }
+    first.resize(4);
+    EXPECT_EQ(first, (std::vector<std::string>{"dos_device C", "dos_device L", "dos_device M",
+                                               "dos_device N"}));
 }
 
 TEST_F(Win32PlatformTest, ARememberedMappingThatIsNotConnectedGetsNoVolumeQuery) {
@@ -340,6 +366,11 @@ TEST_F(Win32PlatformTest, HelpersStillAtWorkAtTheDeadlineAreCancelledAndStartNot
     const std::set<DWORD> stuck = {thread_of("volume D"), thread_of("type E"), thread_of("type F")};
     const std::lock_guard hold(machine.mutex);
     EXPECT_EQ(machine.cancelled, stuck);
+    // The walk asks the system nothing once the deadline has passed, and a
+    // cancel may wait itself: it is left to a thread of its own, after the walk.
+    EXPECT_EQ(machine.cancels_during_walk, 0);
+    EXPECT_EQ(machine.cancelling_threads.size(), 1U);
+    EXPECT_FALSE(machine.cancelling_threads.contains(::GetCurrentThreadId()));
     EXPECT_EQ(std::count_if(machine.calls.begin(), machine.calls.end(),
                             [](const Call& call) {
                                 return call.what == "volume E" || call.what == "volume F" ||
@@ -359,7 +390,8 @@ TEST_F(Win32PlatformTest, EachHelperSetsItsErrorModeBeforeItsFirstQuery) {
                 {'C', {}},
                 {'N', {.type = DRIVE_REMOTE}}});
         table();
-        const std::vector<Call> made = calls();
+        std::vector<Call> made = calls();
+        std::erase_if(made, [](const Call& call) { return call.what.starts_with("dos_device"); });
         EXPECT_EQ(made.size(), 7U);  // three types, three volumes, one connection
         for (const Call& call : made) {
             EXPECT_EQ(call.error_mode, DRIVE_QUERY_ERROR_MODE) << call.what;
