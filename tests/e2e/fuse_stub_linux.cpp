@@ -9,6 +9,9 @@
 //     once the program closes it, the connection is aborted, since a thread
 //     whose request the server has read cannot leave the kernel before then,
 //     and a process with such a thread cannot finish exiting.
+//   fuse_stub slow FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
+//     answers every call at once but statfs, which it answers after 12
+//     seconds, as a share across a slow or failing link; output as with hang.
 //   fuse_stub fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
 //     holds one file, "out", that takes every write but fails every close
 //     with EIO, as NFS, FUSE and quota failures arrive; the program's
@@ -41,6 +44,8 @@ constexpr std::uint64_t OUT_NODE = 2;
 
 int fuse_device = -1;
 bool hang = false;
+bool slow = false;
+constexpr std::chrono::seconds SLOW_ANSWER{12};
 
 void reply(const fuse_in_header& request, int error, const void* body = nullptr,
            std::size_t size = 0) {
@@ -124,6 +129,16 @@ void answer(const fuse_in_header& request, const char* body) {
             return;
         }
         case FUSE_STATFS: {
+            if (slow) {
+                std::thread([request] {
+                    std::this_thread::sleep_for(SLOW_ANSWER);
+                    fuse_statfs_out out{};
+                    out.st.namelen = 255;
+                    out.st.bsize = 4096;
+                    reply(request, 0, &out, sizeof out);
+                }).detach();
+                return;
+            }
             fuse_statfs_out out{};
             out.st.namelen = 255;
             out.st.bsize = 4096;
@@ -167,11 +182,12 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
     if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
-        std::fputs("usage: fuse_stub hang|fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]\n",
+        std::fputs("usage: fuse_stub hang|slow|fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]\n",
                    stderr);
         return 125;
     }
     hang = std::strcmp(argv[1], "hang") == 0;
+    slow = std::strcmp(argv[1], "slow") == 0;
     const std::string folder = argv[2];
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -190,7 +206,7 @@ int main(int argc, char** argv) {
     std::thread(serve).detach();
     int output = -1;
     int passed_through = -1;
-    if (hang) {
+    if (hang || slow) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) {
             return fail("pipe");
