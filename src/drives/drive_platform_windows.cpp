@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drives/dos_device_windows.hpp"
+#include "drives/drive_helpers_windows.hpp"
 #include "drives/drive_type.hpp"
 #include "drives/wide_text.hpp"
 
@@ -16,14 +17,6 @@ namespace drivlet {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// wchar_t is UTF-16 on Windows: the buffers pass through unchanged.
-const wchar_t* wide(const char16_t* text) {
-    return reinterpret_cast<const wchar_t*>(text);
-}
-wchar_t* wide(char16_t* text) {
-    return reinterpret_cast<wchar_t*>(text);
-}
 
 // Sets the thread's error mode for its lifetime and puts the previous one back.
 class ScopedThreadErrorMode {
@@ -41,123 +34,12 @@ class ScopedThreadErrorMode {
     DWORD previous_ = 0;
 };
 
-class ExclusiveLock {
-  public:
-    explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
-    ~ExclusiveLock() { ::ReleaseSRWLockExclusive(&lock_); }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
-  private:
-    SRWLOCK& lock_;
-};
-
 enum class Asking : std::uint8_t {
     NotPresent,
     Helper,   // on a thread of its own, within the budget
     InLine,   // no thread to be had, but a local volume answers at once
     Refused,  // no thread to be had, and nothing would bound the wait
 };
-
-// One drive's queries and what they answered. The helper writes the answers
-// and then marks them done under the board's lock; the walk reads an answer
-// only once it saw it marked.
-struct DriveAnswer {
-    std::array<char16_t, 4> root{};
-    bool type_done = false;
-    UINT type_code = drive_code::UNKNOWN;
-    bool volume_done = false;
-    BOOL volume_found = FALSE;
-    std::array<char16_t, NAME_BUFFER_UNITS> volume_name{};
-    std::array<char16_t, NAME_BUFFER_UNITS> file_system_name{};
-    DWORD serial = 0;
-    DWORD max_component_length = 0;
-    DWORD flags = 0;
-    bool finished = false;
-    // Past the deadline: the helper starts no further query.
-    bool abandoned = false;
-};
-
-// Shared by the walk and its helpers: a helper stuck in a call keeps it alive
-// after the walk has moved on.
-struct Board {
-    explicit Board(const Win32Calls& system) : calls(system) {}
-
-    Win32Calls calls;
-    SRWLOCK lock = SRWLOCK_INIT;
-    CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
-    std::array<DriveAnswer, 26> drives;
-};
-
-struct HelperStart {
-    std::shared_ptr<Board> board;
-    std::size_t index = 0;
-};
-
-// Marks an answer done and wakes the walk.
-template <typename Mark>
-void publish(Board& board, Mark mark) {
-    const ExclusiveLock hold(board.lock);
-    mark();
-    ::WakeAllConditionVariable(&board.changed);
-}
-
-bool still_wanted(Board& board, const DriveAnswer& drive) {
-    const ExclusiveLock hold(board.lock);
-    return !drive.abandoned;
-}
-
-// Windows remembers a mapping it could not restore: the drive is not ready,
-// and a volume query would only try to reconnect.
-bool remembered_but_unreachable(const Win32Calls& calls, const DriveAnswer& drive) {
-    const std::array<char16_t, 3> local = {drive.root[0], u':', u'\0'};
-    std::array<char16_t, MAX_PATH> remote{};
-    DWORD length = static_cast<DWORD>(remote.size());
-    return calls.connection(wide(local.data()), wide(remote.data()), &length) ==
-           ERROR_CONNECTION_UNAVAIL;
-}
-
-DWORD WINAPI answer_drive(LPVOID start) {
-    const std::unique_ptr<HelperStart> owned(static_cast<HelperStart*>(start));
-    Board& board = *owned->board;
-    DriveAnswer& drive = board.drives[owned->index];
-    ::SetThreadErrorMode(DRIVE_QUERY_ERROR_MODE, nullptr);
-    const UINT type = board.calls.drive_type(wide(drive.root.data()));
-    publish(board, [&] {
-        drive.type_code = type;
-        drive.type_done = true;
-    });
-    const bool unreachable = type == drive_code::REMOTE && still_wanted(board, drive) &&
-                             remembered_but_unreachable(board.calls, drive);
-    BOOL found = FALSE;
-    if (!unreachable && still_wanted(board, drive)) {
-        found = board.calls.volume_information(
-            wide(drive.root.data()), wide(drive.volume_name.data()), NAME_BUFFER_UNITS,
-            &drive.serial, &drive.max_component_length, &drive.flags,
-            wide(drive.file_system_name.data()), NAME_BUFFER_UNITS);
-    }
-    publish(board, [&] {
-        drive.volume_found = found;
-        drive.volume_done = true;
-        drive.finished = true;
-    });
-    return 0;
-}
-
-// The helpers whose I/O is to be cancelled; owned by whoever cancels it.
-struct Cancelling {
-    BOOL(WINAPI* cancel_io)(HANDLE thread);
-    std::vector<HANDLE> threads;
-};
-
-DWORD WINAPI cancel_helpers(LPVOID start) {
-    const std::unique_ptr<Cancelling> owned(static_cast<Cancelling*>(start));
-    for (const HANDLE thread : owned->threads) {
-        owned->cancel_io(thread);
-        ::CloseHandle(thread);
-    }
-    return 0;
-}
 
 class Win32Platform final : public DrivePlatform {
   public:
