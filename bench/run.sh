@@ -128,3 +128,18 @@ part("after `main`, and in any thread the program starts", whole - program - bef
 print("\n## Mount-table scaling (Linux platform, whole run on a generated table)\n")
 print(scaling)
 PY
+
+# The Windows figure, under Wine, when the Windows tools are there (exit 3:
+# skip): drives that do not answer cost one query budget, however many.
+status=0
+tools/windows-toolchain.sh >/dev/null || status=$?
+if [ "$status" -eq 0 ]; then
+    cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DDRIVLET_TESTS=OFF >/dev/null
+    cmake --build build/windows -j "$(nproc)" >/dev/null
+    c++ -std=c++20 -O1 -pthread -o "$work/fuse_stub" tests/e2e/fuse_stub_linux.cpp
+    { echo; bench/dead_drives_wine.sh build/windows/drivlet.exe "$work/fuse_stub" "$work/wine"; } |
+        tee -a bench/results.md
+elif [ "$status" -ne 3 ]; then
+    exit "$status"
+fi

@@ -1,15 +1,22 @@
+// The Windows drive platform: every present drive asked on a helper thread of
+// its own, all within one budget counted from the drive mask's reading.
 #include "drives/drive_platform_windows.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "drives/dos_device_windows.hpp"
+#include "drives/drive_helpers_windows.hpp"
+#include "drives/drive_type.hpp"
+#include "drives/wide_text.hpp"
 
 namespace drivlet {
 namespace {
 
-// wchar_t is UTF-16 on Windows: the buffers pass through unchanged.
-const wchar_t* wide(const char16_t* text) {
-    return reinterpret_cast<const wchar_t*>(text);
-}
-wchar_t* wide(char16_t* text) {
-    return reinterpret_cast<wchar_t*>(text);
-}
+using Clock = std::chrono::steady_clock;
 
 // Sets the thread's error mode for its lifetime and puts the previous one back.
 class ScopedThreadErrorMode {
@@ -27,15 +34,68 @@ class ScopedThreadErrorMode {
     DWORD previous_ = 0;
 };
 
+enum class Asking : std::uint8_t {
+    NotPresent,
+    Helper,   // on a thread of its own, within the budget
+    InLine,   // no thread to be had, but a local volume answers at once
+    Refused,  // no thread to be had, and nothing would bound the wait
+};
+
 class Win32Platform final : public DrivePlatform {
   public:
-    explicit Win32Platform(VolumeInformationCall volume_information)
-        : volume_information_(volume_information) {}
+    Win32Platform(const Win32Calls& calls, std::chrono::milliseconds budget)
+        : calls_(calls), budget_(budget) {}
 
-    std::uint32_t GetLogicalDrives() override { return ::GetLogicalDrives(); }
+    ~Win32Platform() override {
+        cancel_abandoned();
+        close_threads();
+    }
+    Win32Platform(const Win32Platform&) = delete;
+    Win32Platform& operator=(const Win32Platform&) = delete;
+
+    // Every present drive's queries start here, at once.
+    std::uint32_t GetLogicalDrives() override {
+        cancel_abandoned();
+        close_threads();
+        const std::uint32_t mask = calls_.logical_drives();
+        board_ = std::make_shared<Board>(calls_);
+        deadline_ = Clock::now() + budget_;
+        gave_up_ = false;
+        asking_ = {};
+        // What a drive is shown with when it does not answer is read before any
+        // query is in flight: some systems hold the DOS devices up behind one.
+        for (std::size_t i = 0; i < asking_.size(); ++i) {
+            if ((mask & (std::uint32_t{1} << i)) != 0) {
+                kinds_[i] = device_kind(i);
+            }
+        }
+        for (std::size_t i = 0; i < asking_.size(); ++i) {
+            if ((mask & (std::uint32_t{1} << i)) != 0) {
+                start(i);
+            }
+        }
+        return mask;
+    }
 
     std::uint32_t GetDriveTypeW(const char16_t* root_path) override {
-        return ::GetDriveTypeW(wide(root_path));
+        const std::size_t index = index_of(root_path);
+        switch (index < asking_.size() ? asking_[index] : Asking::NotPresent) {
+            case Asking::NotPresent:
+                return drive_code::NO_ROOT_DIR;
+            case Asking::InLine: {
+                const ScopedThreadErrorMode quiet(DRIVE_QUERY_ERROR_MODE);
+                return calls_.drive_type(wide(root_path));
+            }
+            case Asking::Refused:
+                return type_without_asking(kinds_[index]);
+            case Asking::Helper:
+                break;
+        }
+        if (!answered(index, &DriveAnswer::type_done)) {
+            give_up();
+            return type_without_asking(kinds_[index]);
+        }
+        return board_->drives[index].type_code;
     }
 
     int GetVolumeInformationW(const char16_t* root_path, char16_t* volume_name,
@@ -43,34 +103,200 @@ class Win32Platform final : public DrivePlatform {
                               std::uint32_t* max_component_length, std::uint32_t* flags,
                               char16_t* file_system_name,
                               std::uint32_t file_system_name_size) override {
-        DWORD serial_cell = 0;
-        DWORD length_cell = 0;
-        DWORD flags_cell = 0;
-        BOOL succeeded = FALSE;
-        {
-            const ScopedThreadErrorMode quiet(VOLUME_QUERY_ERROR_MODE);
-            succeeded = volume_information_(wide(root_path), wide(volume_name), volume_name_size,
-                                            &serial_cell, &length_cell, &flags_cell,
-                                            wide(file_system_name), file_system_name_size);
+        const std::size_t index = index_of(root_path);
+        switch (index < asking_.size() ? asking_[index] : Asking::NotPresent) {
+            case Asking::NotPresent:
+            case Asking::Refused:
+                return 0;
+            case Asking::InLine: {
+                DriveAnswer answer;
+                {
+                    const ScopedThreadErrorMode quiet(DRIVE_QUERY_ERROR_MODE);
+                    answer.volume_found = calls_.volume_information(
+                        wide(root_path), wide(answer.volume_name.data()), NAME_BUFFER_UNITS,
+                        &answer.serial, &answer.max_component_length, &answer.flags,
+                        wide(answer.file_system_name.data()), NAME_BUFFER_UNITS);
+                }
+                return hand_over(answer, volume_name, volume_name_size, serial,
+                                 max_component_length, flags, file_system_name,
+                                 file_system_name_size);
+            }
+            case Asking::Helper:
+                break;
         }
-        *serial = serial_cell;
-        *max_component_length = length_cell;
-        *flags = flags_cell;
-        return succeeded ? 1 : 0;
+        if (!answered(index, &DriveAnswer::volume_done)) {
+            give_up();
+            return 0;
+        }
+        return hand_over(board_->drives[index], volume_name, volume_name_size, serial,
+                         max_component_length, flags, file_system_name, file_system_name_size);
     }
 
   private:
-    VolumeInformationCall volume_information_;
+    void start(std::size_t index) {
+        DriveAnswer& drive = board_->drives[index];
+        drive.root = {static_cast<char16_t>(u'A' + index), u':', u'\\', u'\0'};
+        auto helper = std::make_unique<HelperStart>(HelperStart{board_, index});
+        const HANDLE thread =
+            calls_.create_thread(nullptr, 0, answer_drive, helper.get(), 0, nullptr);
+        if (thread != nullptr) {
+            helper.release();
+            threads_[index] = thread;
+            asking_[index] = Asking::Helper;
+        } else {
+            asking_[index] =
+                kinds_[index] == DosDeviceKind::LocalVolume ? Asking::InLine : Asking::Refused;
+        }
+    }
+
+    DosDeviceKind device_kind(std::size_t index) const {
+        const std::array<char16_t, 3> device = {static_cast<char16_t>(u'A' + index), u':', u'\0'};
+        // A target longer than this names no device the rules know.
+        std::array<char16_t, MAX_PATH + 1> target{};
+        if (calls_.dos_device(wide(device.data()), wide(target.data()), MAX_PATH) == 0) {
+            return DosDeviceKind::Other;
+        }
+        return dos_device_kind(std::u16string_view(target.data()));
+    }
+
+    // Waits for one stage of a drive's answer until what is left of the budget.
+    bool answered(std::size_t index, bool DriveAnswer::*done) {
+        const ExclusiveLock hold(board_->lock);
+        const DriveAnswer& drive = board_->drives[index];
+        while (!(drive.*done)) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            ::SleepConditionVariableSRW(&board_->changed, &board_->lock,
+                                        static_cast<DWORD>(left.count()), 0);
+        }
+        return true;
+    }
+
+    // At the deadline every helper still at work is told to start nothing new.
+    // Nothing here may ask the system for anything: under Wine one thread
+    // serves every process's calls, and it may be the one waiting for the
+    // drive.
+    void give_up() {
+        if (std::exchange(gave_up_, true)) {
+            return;
+        }
+        const ExclusiveLock hold(board_->lock);
+        for (std::size_t i = 0; i < threads_.size(); ++i) {
+            DriveAnswer& drive = board_->drives[i];
+            if (threads_[i] != nullptr && !drive.finished) {
+                drive.abandoned = true;
+            }
+        }
+    }
+
+    // Once the walk is done, the pending I/O of every abandoned helper is
+    // cancelled (a network open is cancellable), on a thread of its own, since
+    // a cancel may itself wait until the device lets go; none is waited for.
+    void cancel_abandoned() {
+        if (board_ == nullptr) {
+            return;
+        }
+        auto stuck = std::make_unique<Cancelling>(Cancelling{calls_.cancel_io, {}});
+        {
+            const ExclusiveLock hold(board_->lock);
+            for (std::size_t i = 0; i < threads_.size(); ++i) {
+                const DriveAnswer& drive = board_->drives[i];
+                if (threads_[i] != nullptr && drive.abandoned && !drive.finished) {
+                    stuck->threads.push_back(std::exchange(threads_[i], nullptr));
+                }
+            }
+        }
+        if (stuck->threads.empty()) {
+            return;
+        }
+        const HANDLE canceller =
+            calls_.create_thread(nullptr, 0, cancel_helpers, stuck.get(), 0, nullptr);
+        if (canceller != nullptr) {
+            stuck.release();
+            ::CloseHandle(canceller);
+        } else {
+            cancel_helpers(stuck.release());
+        }
+    }
+
+    static int hand_over(const DriveAnswer& answer, char16_t* volume_name,
+                         std::uint32_t volume_name_size, std::uint32_t* serial,
+                         std::uint32_t* max_component_length, std::uint32_t* flags,
+                         char16_t* file_system_name, std::uint32_t file_system_name_size) {
+        if (!answer.volume_found) {
+            return 0;
+        }
+        std::copy_n(answer.volume_name.begin(),
+                    std::min<std::size_t>(volume_name_size, NAME_BUFFER_UNITS), volume_name);
+        std::copy_n(answer.file_system_name.begin(),
+                    std::min<std::size_t>(file_system_name_size, NAME_BUFFER_UNITS),
+                    file_system_name);
+        *serial = answer.serial;
+        *max_component_length = answer.max_component_length;
+        *flags = answer.flags;
+        return 1;
+    }
+
+    static std::size_t index_of(const char16_t* root_path) {
+        const char16_t letter = root_path[0];
+        return letter >= u'A' && letter <= u'Z' ? static_cast<std::size_t>(letter - u'A') : 26;
+    }
+
+    void close_threads() {
+        for (HANDLE& thread : threads_) {
+            if (thread != nullptr) {
+                ::CloseHandle(thread);
+                thread = nullptr;
+            }
+        }
+    }
+
+    Win32Calls calls_;
+    std::chrono::milliseconds budget_;
+    std::shared_ptr<Board> board_;
+    Clock::time_point deadline_;
+    bool gave_up_ = false;
+    std::array<Asking, 26> asking_{};
+    std::array<DosDeviceKind, 26> kinds_{};
+    std::array<HANDLE, 26> threads_{};
 };
+
+// Loaded on first use, so that only a machine with network drives pays for it,
+// and from the system folder alone.
+DWORD WINAPI connection_through_mpr(LPCWSTR local_name, LPWSTR remote_name, LPDWORD length) {
+    using Call = DWORD(WINAPI*)(LPCWSTR, LPWSTR, LPDWORD);
+    static const Call call = []() -> Call {
+        const HMODULE mpr = ::LoadLibraryExW(L"mpr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (mpr == nullptr) {
+            return nullptr;
+        }
+        return reinterpret_cast<Call>(
+            reinterpret_cast<void (*)()>(::GetProcAddress(mpr, "WNetGetConnectionW")));
+    }();
+    return call != nullptr ? call(local_name, remote_name, length) : ERROR_NOT_SUPPORTED;
+}
 
 }  // namespace
 
-std::unique_ptr<DrivePlatform> make_win32_platform(VolumeInformationCall volume_information) {
-    return std::make_unique<Win32Platform>(volume_information);
+Win32Calls system_calls() {
+    return {.logical_drives = ::GetLogicalDrives,
+            .drive_type = ::GetDriveTypeW,
+            .volume_information = ::GetVolumeInformationW,
+            .connection = connection_through_mpr,
+            .dos_device = ::QueryDosDeviceW,
+            .cancel_io = ::CancelSynchronousIo,
+            .create_thread = ::CreateThread};
+}
+
+std::unique_ptr<DrivePlatform> make_win32_platform(const Win32Calls& calls,
+                                                   std::chrono::milliseconds budget) {
+    return std::make_unique<Win32Platform>(calls, budget);
 }
 
 std::unique_ptr<DrivePlatform> make_system_platform() {
-    return make_win32_platform();
+    return make_win32_platform(system_calls());
 }
 
 }  // namespace drivlet

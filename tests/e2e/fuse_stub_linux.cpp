@@ -16,6 +16,10 @@
 //     holds no standard stream and outlives this program by those 30 seconds;
 //     the program's standard output is this program's own, so a reader of it
 //     sees its end only when no process holds it any more.
+//   fuse_stub late FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
+//     answers every call at once but statfs, which it answers after 12
+//     seconds while it goes on serving the others, as a share across a slow
+//     or failing link; output as with hang.
 //   fuse_stub fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
 //     holds one file, "out", that takes every write but fails every close
 //     with EIO, as NFS, FUSE and quota failures arrive; the program's
@@ -49,9 +53,11 @@ constexpr std::uint64_t OUT_NODE = 2;
 int fuse_device = -1;
 bool hang = false;
 bool slow = false;
+bool late = false;
 
-// How long a slow server takes to answer statfs.
+// How long a slow server takes to answer statfs, and a late one.
 constexpr auto SLOW_ANSWER = std::chrono::seconds(30);
+constexpr auto LATE_ANSWER = std::chrono::seconds(12);
 
 void reply(const fuse_in_header& request, int error, const void* body = nullptr,
            std::size_t size = 0) {
@@ -135,6 +141,16 @@ void answer(const fuse_in_header& request, const char* body) {
             return;
         }
         case FUSE_STATFS: {
+            if (late) {
+                std::thread([request] {
+                    std::this_thread::sleep_for(LATE_ANSWER);
+                    fuse_statfs_out out{};
+                    out.st.namelen = 255;
+                    out.st.bsize = 4096;
+                    reply(request, 0, &out, sizeof out);
+                }).detach();
+                return;
+            }
             if (slow) {
                 std::this_thread::sleep_for(SLOW_ANSWER);
             }
@@ -185,12 +201,13 @@ int fail(const char* what) {
 int main(int argc, char** argv) {
     if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
         std::fputs(
-            "usage: fuse_stub hang|slow|fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]\n",
+            "usage: fuse_stub hang|slow|late|fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]\n",
             stderr);
         return 125;
     }
     hang = std::strcmp(argv[1], "hang") == 0;
     slow = std::strcmp(argv[1], "slow") == 0;
+    late = std::strcmp(argv[1], "late") == 0;
     const std::string folder = argv[2];
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -228,7 +245,7 @@ int main(int argc, char** argv) {
     int passed_through = -1;
     if (slow) {
         // The program writes to this program's own standard output.
-    } else if (hang) {
+    } else if (hang || late) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) {
             return fail("pipe");
