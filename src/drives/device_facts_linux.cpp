@@ -177,25 +177,27 @@ std::optional<std::string> DeviceDirectory::named_by_source(const std::string& s
 }
 
 const DeviceDirectory::Index& DeviceDirectory::links_by_name(const std::string& folder) {
-    const auto [read, unread] = by_name_.try_emplace(folder);
-    Index& links = read->second;
-    if (unread) {
-        for_each_entry(root_ + folder, [&](const std::string& entry) {
-            if (const auto target = read_link(root_ + folder + "/" + entry)) {
-                links.emplace(entry, last_component(*target));
-            }
-        });
-    }
-    return links;
+    return links_in(by_name_, folder, false);
 }
 
 const DeviceDirectory::Index& DeviceDirectory::links_by_device(const std::string& folder) {
-    const auto [read, unread] = by_device_.try_emplace(folder);
-    Index& links = read->second;
+    return links_in(by_device_, folder, true);
+}
+
+const DeviceDirectory::Index& DeviceDirectory::links_in(std::unordered_map<std::string, Index>& read,
+                                                        const std::string& folder,
+                                                        bool by_device) {
+    const auto [found, unread] = read.try_emplace(folder);
+    Index& links = found->second;
     if (unread) {
         for_each_entry(root_ + folder, [&](const std::string& entry) {
             if (const auto target = read_link(root_ + folder + "/" + entry)) {
-                links.emplace(last_component(*target), entry);
+                std::string device = last_component(*target);
+                if (by_device) {
+                    links.emplace(std::move(device), entry);
+                } else {
+                    links.emplace(entry, std::move(device));
+                }
             }
         });
     }

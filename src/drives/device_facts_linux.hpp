@@ -48,6 +48,10 @@ class DeviceDirectory {
     std::optional<std::string> named_by_source(const std::string& source);
     const Index& links_by_name(const std::string& folder);
     const Index& links_by_device(const std::string& folder);
+    // One folder's links, read once into `read`: keyed by link, or by the
+    // device each names.
+    const Index& links_in(std::unordered_map<std::string, Index>& read, const std::string& folder,
+                          bool by_device);
     const Index& device_mapper_names();
 
     std::string root_;

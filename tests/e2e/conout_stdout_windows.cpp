@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "launch_windows.hpp"
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: conout_stdout COMMAND-LINE\n", stderr);
@@ -20,21 +22,9 @@ int main(int argc, char** argv) {
         std::fputs("conout_stdout: no write-only console handle\n", stderr);
         return 2;
     }
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = console;
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    std::string command = argv[1];
-    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &process)) {
-        std::fprintf(stderr, "conout_stdout: cannot start %s\n", argv[1]);
+    if (!drivlet::testing::start_with_output("conout_stdout", argv[1], console, process)) {
         return 2;
     }
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 2;
-    ::GetExitCodeProcess(process.hProcess, &status);
-    return static_cast<int>(status);
+    return drivlet::testing::exit_status(process);
 }

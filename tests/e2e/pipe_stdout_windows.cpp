@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "launch_windows.hpp"
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: pipe_stdout NAME COMMAND-LINE\n", stderr);
@@ -21,17 +23,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pipe_stdout: cannot make %s\n", path.c_str());
         return 2;
     }
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = client;
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    std::string command = argv[2];
-    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &process)) {
-        std::fprintf(stderr, "pipe_stdout: cannot start %s\n", argv[2]);
+    if (!drivlet::testing::start_with_output("pipe_stdout", argv[2], client, process)) {
         return 2;
     }
     ::CloseHandle(client);
@@ -42,8 +35,5 @@ int main(int argc, char** argv) {
         DWORD written = 0;
         ::WriteFile(out, buffer, got, &written, nullptr);
     }
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 2;
-    ::GetExitCodeProcess(process.hProcess, &status);
-    return static_cast<int>(status);
+    return drivlet::testing::exit_status(process);
 }
