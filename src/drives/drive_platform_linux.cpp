@@ -282,7 +282,7 @@ class MountsPlatform final : public DrivePlatform {
     VolumeStat volume_stat_;
     std::chrono::milliseconds query_timeout_;
     std::optional<BoundedCalls> calls_;
-    std::array<std::optional<LinuxDrive>, 26> drives_;
+    std::array<std::optional<LinuxDrive>, LETTERS> drives_;
 };
 
 }  // namespace

@@ -10,16 +10,6 @@
 namespace drivlet {
 namespace {
 
-// Asked of every mount against every place, so always inlined into the loops
-// over the tables, and the first letter tells most places apart before any
-// comparison of the rest.
-[[gnu::always_inline]] inline bool at_or_under(std::string_view path, std::string_view folder) {
-    if (path.size() < folder.size() || (folder.size() > 1 && path[1] != folder[1])) {
-        return false;
-    }
-    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 // Places whose mounts belong to the system, matched at or under the mount
 // point (never against the folder a bind mount shows).
 constexpr std::array<std::string_view, 17> SYSTEM_PLACES = {
@@ -212,11 +202,6 @@ constexpr std::string_view EFI_SYSTEM_PARTITION_TYPE = "c12a7328-f81f-11d2-ba4b-
 // The MMC type of an SD card.
 constexpr std::string_view SD_CARD = "SD";
 
-template <std::size_t N>
-bool is_one_of(std::string_view value, const std::array<std::string_view, N>& names) {
-    return std::find(names.begin(), names.end(), value) != names.end();
-}
-
 // server:/export as NFS names it, //server/share as SMB does.
 bool names_remote_share(std::string_view source) {
     if (source.starts_with("//")) {
@@ -268,9 +253,7 @@ bool matches_at_or_under(std::string_view path, std::string_view pattern) {
 // Configuration and image stores, hidden folders (/mnt/.psplash: no place
 // for a user's drive) and the places of the system's patterns.
 bool is_store_or_hidden_place(std::string_view point) {
-    return std::any_of(SYSTEM_STORES.begin(), SYSTEM_STORES.end(),
-                       [point](std::string_view store) { return at_or_under(point, store); }) ||
-           last_name(point).starts_with('.') ||
+    return is_at_or_under_one_of(point, SYSTEM_STORES) || last_name(point).starts_with('.') ||
            std::any_of(
                SYSTEM_PATTERNS.begin(), SYSTEM_PATTERNS.end(),
                [point](std::string_view pattern) { return matches_at_or_under(point, pattern); });
@@ -279,10 +262,7 @@ bool is_store_or_hidden_place(std::string_view point) {
 // The system's places, its machinery's file systems and sources.
 bool is_system_mount(const MountEntry& mount) {
     const std::string_view point = mount.mount_point;
-    const bool system_place =
-        std::any_of(SYSTEM_PLACES.begin(), SYSTEM_PLACES.end(),
-                    [point](std::string_view place) { return at_or_under(point, place); });
-    if (system_place && !point.starts_with(REMOVABLE_MEDIA)) {
+    if (is_at_or_under_one_of(point, SYSTEM_PLACES) && !point.starts_with(REMOVABLE_MEDIA)) {
         return true;
     }
     const std::string_view file_system = mount.file_system;
@@ -295,22 +275,13 @@ bool is_system_mount(const MountEntry& mount) {
            mount.source.starts_with(DOCKER_THIN_VOLUMES);
 }
 
-bool is_in_private_view(std::string_view point) {
-    for (const std::string_view view : PRIVATE_VIEWS) {
-        if (at_or_under(point, view)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::uint32_t drive_type_code(const MountEntry& mount, const DeviceFacts& device,
                               const SystemLayout& layout) {
     const std::string_view file_system = mount.file_system;
     if (file_system == "iso9660" || file_system == "udf" || device_named(device, "sr")) {
         return drive_code::CDROM;
     }
-    if (file_system == "tmpfs" || file_system == "ramfs" || device_named(device, "ram") ||
+    if (is_ram_file_system(file_system) || device_named(device, "ram") ||
         device_named(device, "zram")) {
         return drive_code::RAMDISK;
     }
@@ -376,6 +347,10 @@ struct MountOrder {
     std::size_t index = 0;
 
     auto file_system() const { return std::tie(pooled, pool, unnumbered, major, minor); }
+    auto key() const {
+        return std::tie(pooled, pool, unnumbered, major, minor, away_from_root, bound_folder,
+                        length, index);
+    }
 };
 
 MountOrder order_of(const MountEntry& mount, std::size_t index) {
@@ -415,10 +390,6 @@ int letter_rank(std::uint32_t type) {
 
 }  // namespace
 
-bool is_at_or_under(std::string_view path, std::string_view folder) {
-    return at_or_under(path, folder);
-}
-
 bool is_on_block_device(const MountEntry& mount, const DeviceFacts& device) {
     return !device.kernel_name.empty() || mount.has_device_number();
 }
@@ -437,7 +408,7 @@ Place place_of(const MountEntry& mount, const SystemLayout& layout) {
         (!layout.is_plain() && is_machinery_of_layout(mount, layout))) {
         return Place::MACHINERY;
     }
-    return is_in_private_view(point) ? Place::PRIVATE_VIEW : Place::OPEN;
+    return is_at_or_under_one_of(point, PRIVATE_VIEWS) ? Place::PRIVATE_VIEW : Place::OPEN;
 }
 
 bool names_device_by_source(const MountEntry& mount) {
@@ -473,7 +444,7 @@ bool may_hang(const MountEntry& mount) {
     if (is_fuse(file_system)) {
         return true;
     }
-    return !(mount.has_device_number() || file_system == "tmpfs" || file_system == "ramfs" ||
+    return !(mount.has_device_number() || is_ram_file_system(file_system) ||
              is_one_of(file_system, DISK_FILE_SYSTEMS));
 }
 
@@ -495,16 +466,13 @@ FileSystems group_file_systems(const std::vector<MountEntry>& mounts, const Syst
             order.push_back(order_of(mounts[i], i));
             // A private view of its own root counts as one more bound folder.
             order.back().bound_folder =
-                order.back().bound_folder || (is_in_private_view(mounts[i].mount_point) &&
-                                              place_of(mounts[i], layout) == Place::PRIVATE_VIEW);
+                order.back().bound_folder ||
+                (is_at_or_under_one_of(mounts[i].mount_point, PRIVATE_VIEWS) &&
+                 place_of(mounts[i], layout) == Place::PRIVATE_VIEW);
         }
     }
-    std::sort(order.begin(), order.end(), [](const MountOrder& a, const MountOrder& b) {
-        return std::tie(a.pooled, a.pool, a.unnumbered, a.major, a.minor, a.away_from_root,
-                        a.bound_folder, a.length,
-                        a.index) < std::tie(b.pooled, b.pool, b.unnumbered, b.major, b.minor,
-                                            b.away_from_root, b.bound_folder, b.length, b.index);
-    });
+    std::sort(order.begin(), order.end(),
+              [](const MountOrder& a, const MountOrder& b) { return a.key() < b.key(); });
     FileSystems file_systems;
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;

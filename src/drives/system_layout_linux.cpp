@@ -90,15 +90,6 @@ constexpr std::string_view ANDROID_STORAGE = "/storage/";
 // A mount of Android's root or vendor image is from one of its partitions.
 constexpr std::array<std::string_view, 2> ANDROID_IMAGES = {"/", "/vendor"};
 
-template <std::size_t N>
-bool is_one_of(std::string_view value, const std::array<std::string_view, N>& names) {
-    return std::find(names.begin(), names.end(), value) != names.end();
-}
-
-bool is_ram_file_system(std::string_view file_system) {
-    return file_system == "tmpfs" || file_system == "ramfs";
-}
-
 // Android shows itself by its internal storage's view, or by its root or
 // vendor image mounted from one of its own partitions.
 bool shows_android(const MountEntry& mount) {
@@ -130,10 +121,7 @@ bool is_in_chroot_system_folder(std::string_view point, const SystemLayout& layo
     for (std::size_t slash = point.find('/', 1); slash != std::string_view::npos;
          slash = point.find('/', slash + 1)) {
         const std::string_view below = point.substr(slash);
-        const bool system_folder =
-            std::any_of(ROOT_SYSTEM_FOLDERS.begin(), ROOT_SYSTEM_FOLDERS.end(),
-                        [below](std::string_view folder) { return is_at_or_under(below, folder); });
-        if (system_folder &&
+        if (is_at_or_under_one_of(below, ROOT_SYSTEM_FOLDERS) &&
             std::binary_search(layout.chroot_roots.begin(), layout.chroot_roots.end(),
                                point.substr(0, slash))) {
             return true;
@@ -153,9 +141,7 @@ bool is_holding(const MountEntry& mount, const SystemLayout& layout) {
 // other partition of the phone's own storage (a vendor's /mnt/elabel, /efs).
 bool is_android_machinery(const MountEntry& mount) {
     const std::string_view point = mount.mount_point;
-    return point == ANDROID_DATA ||
-           std::any_of(ANDROID_PLACES.begin(), ANDROID_PLACES.end(),
-                       [point](std::string_view place) { return is_at_or_under(point, place); }) ||
+    return point == ANDROID_DATA || is_at_or_under_one_of(point, ANDROID_PLACES) ||
            (mount.has_device_number() && mount.source.starts_with(ANDROID_BLOCK_DEVICES) &&
             !mount.source.starts_with(ANDROID_PUBLIC_VOLUMES));
 }
