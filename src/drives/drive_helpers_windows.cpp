@@ -29,6 +29,13 @@ bool remembered_but_unreachable(const Win32Calls& calls, const DriveAnswer& driv
 
 }  // namespace
 
+BOOL ask_volume(const Win32Calls& calls, DriveAnswer& drive) {
+    return calls.volume_information(wide(drive.root.data()), wide(drive.volume_name.data()),
+                                    NAME_BUFFER_UNITS, &drive.serial, &drive.max_component_length,
+                                    &drive.flags, wide(drive.file_system_name.data()),
+                                    NAME_BUFFER_UNITS);
+}
+
 DWORD WINAPI answer_drive(LPVOID start) {
     const std::unique_ptr<HelperStart> owned(static_cast<HelperStart*>(start));
     Board& board = *owned->board;
@@ -41,13 +48,7 @@ DWORD WINAPI answer_drive(LPVOID start) {
     });
     const bool unreachable = type == drive_code::REMOTE && still_wanted(board, drive) &&
                              remembered_but_unreachable(board.calls, drive);
-    BOOL found = FALSE;
-    if (!unreachable && still_wanted(board, drive)) {
-        found = board.calls.volume_information(
-            wide(drive.root.data()), wide(drive.volume_name.data()), NAME_BUFFER_UNITS,
-            &drive.serial, &drive.max_component_length, &drive.flags,
-            wide(drive.file_system_name.data()), NAME_BUFFER_UNITS);
-    }
+    const BOOL found = !unreachable && still_wanted(board, drive) && ask_volume(board.calls, drive);
     publish(board, [&] {
         drive.volume_found = found;
         drive.volume_done = true;

@@ -74,6 +74,11 @@ struct Cancelling {
     std::vector<HANDLE> threads;
 };
 
+// Asks the volume of the drive at its root into its buffers: nonzero when
+// the volume answered. The volume fields are the caller's until it is marked
+// done.
+BOOL ask_volume(const Win32Calls& calls, DriveAnswer& drive);
+
 // A helper's thread routine: asks its drive, with the quiet error mode set
 // first, and publishes each answer on the board. Takes a HelperStart it owns.
 DWORD WINAPI answer_drive(LPVOID start);

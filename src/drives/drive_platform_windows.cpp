@@ -109,13 +109,11 @@ class Win32Platform final : public DrivePlatform {
             case Asking::Refused:
                 return 0;
             case Asking::InLine: {
-                DriveAnswer answer;
+                // No helper shares this drive's answer.
+                DriveAnswer& answer = board_->drives[index];
                 {
                     const ScopedThreadErrorMode quiet(DRIVE_QUERY_ERROR_MODE);
-                    answer.volume_found = calls_.volume_information(
-                        wide(root_path), wide(answer.volume_name.data()), NAME_BUFFER_UNITS,
-                        &answer.serial, &answer.max_component_length, &answer.flags,
-                        wide(answer.file_system_name.data()), NAME_BUFFER_UNITS);
+                    answer.volume_found = ask_volume(calls_, answer);
                 }
                 return hand_over(answer, volume_name, volume_name_size, serial,
                                  max_component_length, flags, file_system_name,
@@ -164,7 +162,8 @@ class Win32Platform final : public DrivePlatform {
         const ExclusiveLock hold(board_->lock);
         const DriveAnswer& drive = board_->drives[index];
         while (!(drive.*done)) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
             if (left.count() <= 0) {
                 return false;
             }
