@@ -32,14 +32,14 @@ constexpr std::array<CharacterRange, 14> UNSAFE_CHARACTERS = {{
     {0xE0000, 0xE007F},  // tag characters: invisible, yet text
 }};
 
-}  // namespace
-
 bool is_unsafe_character(char32_t code_point) {
     return std::any_of(UNSAFE_CHARACTERS.begin(), UNSAFE_CHARACTERS.end(),
                        [code_point](const CharacterRange& range) {
                            return code_point >= range.first && code_point <= range.last;
                        });
 }
+
+}  // namespace
 
 std::string safe_text(std::u16string_view units) {
     std::string text;
