@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <string>
 
 #include "app/double_click.hpp"
@@ -114,8 +113,13 @@ std::optional<std::string> end_process() {
     return std::nullopt;
 }
 
+// Helper threads may still be ending, or stuck in a call to a drive that does
+// not answer. std::exit would run the exit handlers and static destructors
+// beside them, tearing down what a helper still uses on its way out;
+// ExitProcess ends every other thread first. The run has flushed its output.
 void exit_process(int status) {
-    std::exit(status);
+    standard_output().flush();
+    ::ExitProcess(static_cast<UINT>(status));
 }
 
 }  // namespace drivlet
