@@ -14,8 +14,8 @@
 
 #include "drives/wide_text.hpp"
 #include "report/compact_table.hpp"
-#include "style/color_policy.hpp"
-#include "style/unicode.hpp"
+#include "style/terminal/color_policy.hpp"
+#include "style/text/unicode.hpp"
 
 namespace {
 

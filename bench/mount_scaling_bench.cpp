@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "app/run.hpp"
-#include "drives/drive_platform_linux.hpp"
+#include "drives/linux/drive_platform_linux.hpp"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "drives/mount_rules_linux.hpp"
+#include "drives/linux/drive_plan_linux.hpp"
+#include "drives/linux/mount_rules_linux.hpp"
 
 namespace {
 
@@ -51,16 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const drivlet::SystemLayout layout = drivlet::read_layout(mounts, size % 2 == 1);
     const drivlet::FileSystems file_systems = drivlet::group_file_systems(mounts, layout);
-    const std::vector<drivlet::ChosenDrive> drives = drivlet::drop_bound_files(
-        drivlet::choose_drives(mounts, file_systems,
-                               std::vector<drivlet::DeviceFacts>(file_systems.size()), layout),
-        {});
-    const drivlet::DriveLetters letters = drivlet::assign_letters(mounts, drives);
+    const drivlet::DrivePlan plan = drivlet::plan_drives(
+        mounts, layout, file_systems, std::vector<drivlet::DeviceFacts>(file_systems.size()));
+    const drivlet::DriveLetters letters = drivlet::letter_drives(mounts, plan, {});
     check(!letters[0] && !letters[1]);
-    check(!letters[2] || mounts[drives[*letters[2]].mount()].mount_point == "/");
-    for (const auto& letter : letters) {
-        check(!letter || mounts[drives[*letter].mount()].mount_point == "/" ||
-              drivlet::place_of(mounts[drives[*letter].mount()], layout) == drivlet::Place::OPEN);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (!letters[i]) {
+            continue;
+        }
+        const drivlet::MountEntry& shown =
+            mounts[plan.drives[letters[i]->drive].at[letters[i]->standing].mount];
+        check((i == 2) == (shown.mount_point == "/"));
+        check(shown.mount_point == "/" || drivlet::place_of(shown, layout) == drivlet::Place::OPEN);
     }
     return 0;
 }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "report/compact_table.hpp"
-#include "style/color_policy.hpp"
 #include "style/styled_text.hpp"
-#include "style/unicode.hpp"
+#include "style/terminal/color_policy.hpp"
+#include "style/text/unicode.hpp"
 
 namespace {
 

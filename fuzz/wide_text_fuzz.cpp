@@ -5,7 +5,7 @@
 #include <string>
 
 #include "drives/wide_text.hpp"
-#include "style/unicode.hpp"
+#include "style/text/unicode.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::u16string units(size / 2, u'\0');

@@ -1,3 +1,4 @@
+// The entry point.
 #include "app/process.hpp"
 #include "app/run.hpp"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/style/column_width_table.hpp from the Unicode Character Database.
+"""Writes src/style/text/column_width_table.hpp from the Unicode Character Database.
 
 Usage: tools/column_widths.py [UCD folder] (default /usr/share/unicode, which
 Debian's unicode-data package fills). A terminal gives two columns to East
@@ -18,7 +18,7 @@ WIDE_BY_DEFAULT = [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF),
                    (0x20000, 0x2FFFD), (0x30000, 0x3FFFD)]
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-OUTPUT = ROOT / "src" / "style" / "column_width_table.hpp"
+OUTPUT = ROOT / "src" / "style" / "text" / "column_width_table.hpp"
 
 
 def code_range(field):

@@ -1,3 +1,4 @@
+// The argument list of the run, as the platform gives it.
 #pragma once
 
 #include <string>

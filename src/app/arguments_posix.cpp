@@ -1,3 +1,4 @@
+// The argument list on POSIX systems: argv as it came.
 #include "app/arguments.hpp"
 
 namespace drivlet {

@@ -1,10 +1,11 @@
+// The argument list on Windows: the command line split by the platform's rules, as UTF-8.
 #include <windows.h>
 
 // After windows.h, which it builds on.
 #include <shellapi.h>
 
 #include "app/arguments.hpp"
-#include "style/unicode.hpp"
+#include "style/text/unicode.hpp"
 
 namespace drivlet {
 namespace {

@@ -1,10 +1,12 @@
+// The help screen: banner, usage, options, description, colour legend, examples.
 #include "app/help.hpp"
 
 #include <array>
 
-#include "style/safe_text.hpp"
+#include "drives/drive_type.hpp"
 #include "style/styled_text.hpp"
-#include "style/unicode.hpp"
+#include "style/text/safe_text.hpp"
+#include "style/text/unicode.hpp"
 
 namespace drivlet {
 namespace {
@@ -32,13 +34,20 @@ constexpr std::array<std::string_view, 3> DESCRIPTION_LINES = {
     "drive type, file system, and volume serial number.",
 };
 
-constexpr std::array<HelpEntry, 6> LEGEND_LINES = {{
-    {SQUARE, Color::Green, "  Fixed drives (hard disks)"},
-    {SQUARE, Color::Blue, "  Removable drives (USB, SD cards)"},
-    {SQUARE, Color::White, "  CD-ROM/DVD drives"},
-    {SQUARE, Color::Yellow, "  Network drives"},
-    {SQUARE, Color::Cyan, "  RAM disks"},
-    {SQUARE, Color::Red, "  Unknown/Error/Not Ready"},
+// Each line's square is in the colour of its drive type, as the reports show
+// it; the red of Unknown also stands for Invalid and for drives not ready.
+struct LegendEntry {
+    DriveType type;
+    std::string_view text;
+};
+
+constexpr std::array<LegendEntry, 6> LEGEND_LINES = {{
+    {DriveType::Fixed, "  Fixed drives (hard disks)"},
+    {DriveType::Removable, "  Removable drives (USB, SD cards)"},
+    {DriveType::CdRom, "  CD-ROM/DVD drives"},
+    {DriveType::Network, "  Network drives"},
+    {DriveType::RamDisk, "  RAM disks"},
+    {DriveType::Unknown, "  Unknown/Error/Not Ready"},
 }};
 
 constexpr std::array<HelpEntry, 4> EXAMPLE_LINES = {{
@@ -86,7 +95,10 @@ void print_help(OutputStream& out, std::string_view program_name) {
         out.write(std::string(INDENT) + std::string(line) + "\n");
     }
     write_heading(out, "COLOR CODING:");
-    write_entries(out, LEGEND_LINES);
+    for (const LegendEntry& entry : LEGEND_LINES) {
+        out.write(std::string(INDENT) + colored(SQUARE, color(entry.type)).rendered() +
+                  std::string(entry.text) + "\n");
+    }
     write_heading(out, "EXAMPLES:");
     write_entries(out, EXAMPLE_LINES);
 }

@@ -1,10 +1,11 @@
+// The help screen.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "style/output_stream.hpp"
+#include "style/terminal/output_stream.hpp"
 
 namespace drivlet {
 

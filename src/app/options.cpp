@@ -1,3 +1,4 @@
+// The three switches, decided from the argument list.
 #include "app/options.hpp"
 
 #include <algorithm>

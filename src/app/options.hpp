@@ -1,3 +1,4 @@
+// The three switches of the command line.
 #pragma once
 
 #include <span>

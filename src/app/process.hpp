@@ -1,3 +1,4 @@
+// What the process sets up at the start of a run and undoes at its end.
 #pragma once
 
 #include <optional>

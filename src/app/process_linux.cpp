@@ -1,3 +1,4 @@
+// The process on Linux: signals set up for a run, and its end.
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>

@@ -9,9 +9,9 @@
 
 #include "app/double_click.hpp"
 #include "app/process.hpp"
-#include "style/output_sink_windows.hpp"
-#include "style/output_stream.hpp"
-#include "style/unicode.hpp"
+#include "style/terminal/output_sink_windows.hpp"
+#include "style/terminal/output_stream.hpp"
+#include "style/text/unicode.hpp"
 
 namespace drivlet {
 namespace {

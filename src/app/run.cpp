@@ -1,3 +1,4 @@
+// One run, from the argument list to the exit status.
 #include "app/run.hpp"
 
 #include "app/arguments.hpp"
@@ -7,8 +8,8 @@
 #include "drives/drive_walk.hpp"
 #include "report/compact_table.hpp"
 #include "report/verbose_report.hpp"
-#include "style/color_policy.hpp"
-#include "style/output_sink.hpp"
+#include "style/terminal/color_policy.hpp"
+#include "style/terminal/output_sink.hpp"
 
 namespace drivlet {
 namespace {

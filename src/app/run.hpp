@@ -1,10 +1,11 @@
+// One run, from the argument list to the exit status.
 #pragma once
 
 #include <span>
 #include <string>
 
 #include "drives/drive_platform.hpp"
-#include "style/output_stream.hpp"
+#include "style/terminal/output_stream.hpp"
 
 namespace drivlet {
 

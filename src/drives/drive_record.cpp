@@ -1,3 +1,4 @@
+// The label and serial number as both reports show them.
 #include "drives/drive_record.hpp"
 
 namespace drivlet {

@@ -1,3 +1,4 @@
+// What a drive's queries found: the volume's facts and the drive's record.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The kind of a drive, with the name and colour every report shows it in.
 #include "drives/drive_type.hpp"
 
 #include <array>
@@ -27,6 +28,10 @@ constexpr std::array<DriveTypeLook, 8> DRIVE_TYPES = {{
 DriveType from_code(std::uint32_t code) {
     return code < static_cast<std::uint32_t>(DriveType::Other) ? static_cast<DriveType>(code)
                                                                : DriveType::Other;
+}
+
+std::uint32_t to_code(DriveType type) {
+    return static_cast<std::uint32_t>(type);
 }
 
 std::string_view display_name(DriveType type) {

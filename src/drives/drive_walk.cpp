@@ -1,3 +1,4 @@
+// The walk over the letters A to Z, one drive at a time.
 #include "drives/drive_walk.hpp"
 
 #include <array>

@@ -1,10 +1,11 @@
+// The walk over the letters A to Z, and the report it feeds.
 #pragma once
 
 #include <optional>
 
 #include "drives/drive_platform.hpp"
 #include "drives/drive_record.hpp"
-#include "style/output_stream.hpp"
+#include "style/terminal/output_stream.hpp"
 
 namespace drivlet {
 

@@ -1,6 +1,7 @@
+// Names from the platform, UTF-16 to cleaned UTF-8.
 #include "drives/wide_text.hpp"
 
-#include "style/safe_text.hpp"
+#include "style/text/safe_text.hpp"
 
 namespace drivlet {
 

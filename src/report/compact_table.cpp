@@ -1,15 +1,15 @@
+// The compact table: a header, a rule, and one row per drive in its type's colour.
 #include "report/compact_table.hpp"
 
 #include "style/styled_text.hpp"
-#include "style/unicode.hpp"
+#include "style/text/unicode.hpp"
 
 namespace drivlet {
 namespace {
 
-constexpr std::size_t LABEL_COLUMNS_SHOWN = 20;
-constexpr std::size_t LABEL_COLUMNS_KEPT = 17;
-
-constexpr std::size_t RULE_WIDTH = 60;
+constexpr std::size_t LABEL_COLUMNS_SHOWN = TABLE_COLUMNS[LABEL_COLUMN].width;
+constexpr std::string_view CUT_MARK = "...";
+constexpr std::size_t LABEL_COLUMNS_KEPT = LABEL_COLUMNS_SHOWN - CUT_MARK.size();
 
 // One line of the table: each cell at its column's width, single plain blanks
 // between them. Row cells carry the row's colour, fill included; the header's
@@ -65,7 +65,7 @@ std::string cut_label(std::string_view label) {
         columns += character.columns;
         at += character.length;
         if (columns > LABEL_COLUMNS_SHOWN) {
-            return std::string(label.substr(0, kept)) + "...";
+            return std::string(label.substr(0, kept)) + std::string(CUT_MARK);
         }
         if (columns <= LABEL_COLUMNS_KEPT) {
             kept = at;

@@ -1,3 +1,4 @@
+// The verbose report: a block per drive, with the file-system flags decoded.
 #include "report/verbose_report.hpp"
 
 #include <string>

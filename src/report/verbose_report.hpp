@@ -1,3 +1,4 @@
+// The verbose report: a block per drive, with the file-system flags decoded.
 #pragma once
 
 #include <array>
@@ -7,24 +8,26 @@
 #include <vector>
 
 #include "drives/drive_walk.hpp"
-#include "style/output_stream.hpp"
+#include "style/terminal/output_stream.hpp"
 
 namespace drivlet {
 
+// The file-system flags the report names, in the order it lists them; each
+// entry's comment is the platform's name of the bit.
 inline constexpr std::array<std::pair<std::uint32_t, std::string_view>, 13> FS_FLAG_NAMES = {{
-    {fs_flag::CASE_SENSITIVE, "Case Sensitive"},
-    {fs_flag::CASE_PRESERVED, "Case Preserved"},
-    {fs_flag::UNICODE_NAMES, "Unicode Names"},
-    {fs_flag::PERSISTENT_ACLS, "Persistent ACLs"},
-    {fs_flag::FILE_COMPRESSION, "File Compression"},
-    {fs_flag::VOLUME_QUOTAS, "Volume Quotas"},
-    {fs_flag::SPARSE_FILES, "Sparse Files"},
-    {fs_flag::REPARSE_POINTS, "Reparse Points"},
-    {fs_flag::VOLUME_COMPRESSED, "Volume Compressed"},
-    {fs_flag::OBJECT_IDS, "Object IDs"},
-    {fs_flag::ENCRYPTION, "Encryption"},
-    {fs_flag::NAMED_STREAMS, "Named Streams"},
-    {fs_flag::READ_ONLY_VOLUME, "Read-Only Volume"},
+    {fs_flag::CASE_SENSITIVE, "Case Sensitive"},        // FILE_CASE_SENSITIVE_SEARCH
+    {fs_flag::CASE_PRESERVED, "Case Preserved"},        // FILE_CASE_PRESERVED_NAMES
+    {fs_flag::UNICODE_NAMES, "Unicode Names"},          // FILE_UNICODE_ON_DISK
+    {fs_flag::PERSISTENT_ACLS, "Persistent ACLs"},      // FILE_PERSISTENT_ACLS
+    {fs_flag::FILE_COMPRESSION, "File Compression"},    // FILE_FILE_COMPRESSION
+    {fs_flag::VOLUME_QUOTAS, "Volume Quotas"},          // FILE_VOLUME_QUOTAS
+    {fs_flag::SPARSE_FILES, "Sparse Files"},            // FILE_SUPPORTS_SPARSE_FILES
+    {fs_flag::REPARSE_POINTS, "Reparse Points"},        // FILE_SUPPORTS_REPARSE_POINTS
+    {fs_flag::VOLUME_COMPRESSED, "Volume Compressed"},  // FILE_VOLUME_IS_COMPRESSED
+    {fs_flag::OBJECT_IDS, "Object IDs"},                // FILE_SUPPORTS_OBJECT_IDS
+    {fs_flag::ENCRYPTION, "Encryption"},                // FILE_SUPPORTS_ENCRYPTION
+    {fs_flag::NAMED_STREAMS, "Named Streams"},          // FILE_NAMED_STREAMS
+    {fs_flag::READ_ONLY_VOLUME, "Read-Only Volume"},    // FILE_READ_ONLY_VOLUME
 }};
 
 // The names of the known flags set in the word, in table order.

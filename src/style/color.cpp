@@ -1,10 +1,11 @@
+// The escape codes of each colour, and the nearest basic colour of a 24-bit one.
 #include "style/color.hpp"
 
 #include <array>
 #include <limits>
 #include <string_view>
 
-#include "style/environment.hpp"
+#include "style/terminal/environment.hpp"
 
 namespace drivlet {
 namespace {
@@ -15,24 +16,26 @@ struct BasicColor {
     int r, g, b;
 };
 
-// Indexed by Color::Name; the order also settles ties in nearest_basic.
+// Foreground code, background code and the reference colour that
+// nearest_basic measures against. Indexed by Color::Name; the order also
+// settles ties in nearest_basic.
 constexpr std::array<BasicColor, 16> BASIC_COLORS = {{
-    {"30", "40", 0, 0, 0},
-    {"31", "41", 205, 0, 0},
-    {"32", "42", 0, 205, 0},
-    {"33", "43", 205, 205, 0},
-    {"34", "44", 0, 0, 238},
-    {"35", "45", 205, 0, 205},
-    {"36", "46", 0, 205, 205},
-    {"37", "47", 229, 229, 229},
-    {"90", "100", 127, 127, 127},
-    {"91", "101", 255, 0, 0},
-    {"92", "102", 0, 255, 0},
-    {"93", "103", 255, 255, 0},
-    {"94", "104", 92, 92, 255},
-    {"95", "105", 255, 0, 255},
-    {"96", "106", 0, 255, 255},
-    {"97", "107", 255, 255, 255},
+    {"30", "40", 0, 0, 0},         // Black
+    {"31", "41", 205, 0, 0},       // Red
+    {"32", "42", 0, 205, 0},       // Green
+    {"33", "43", 205, 205, 0},     // Yellow
+    {"34", "44", 0, 0, 238},       // Blue
+    {"35", "45", 205, 0, 205},     // Magenta
+    {"36", "46", 0, 205, 205},     // Cyan
+    {"37", "47", 229, 229, 229},   // White
+    {"90", "100", 127, 127, 127},  // BrightBlack
+    {"91", "101", 255, 0, 0},      // BrightRed
+    {"92", "102", 0, 255, 0},      // BrightGreen
+    {"93", "103", 255, 255, 0},    // BrightYellow
+    {"94", "104", 92, 92, 255},    // BrightBlue
+    {"95", "105", 255, 0, 255},    // BrightMagenta
+    {"96", "106", 0, 255, 255},    // BrightCyan
+    {"97", "107", 255, 255, 255},  // BrightWhite
 }};
 
 std::string code(Color color, bool foreground) {

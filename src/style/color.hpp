@@ -1,3 +1,4 @@
+// The colours of the styling layer and their escape codes.
 #pragma once
 
 #include <cstdint>

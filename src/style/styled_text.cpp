@@ -1,10 +1,11 @@
+// Text with colour and style, written with its escape sequences.
 #include "style/styled_text.hpp"
 
 #include <array>
 #include <utility>
 
-#include "style/color_policy.hpp"
-#include "style/text_width.hpp"
+#include "style/terminal/color_policy.hpp"
+#include "style/text/text_width.hpp"
 
 namespace drivlet {
 namespace {

@@ -1,3 +1,4 @@
+// Text with colour and style, written with its escape sequences.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include <string_view>
 
 #include "style/color.hpp"
-#include "style/output_stream.hpp"
+#include "style/terminal/output_stream.hpp"
 
 namespace drivlet {
 

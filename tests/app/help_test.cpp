@@ -1,3 +1,4 @@
+// The help screen, byte for byte, colour on and off.
 #include <gtest/gtest.h>
 
 #include "app/help.hpp"

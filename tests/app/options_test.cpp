@@ -1,3 +1,4 @@
+// The switches: exact forms only, in any order.
 #include <gtest/gtest.h>
 
 #include "app/options.hpp"

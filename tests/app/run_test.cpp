@@ -1,3 +1,4 @@
+// One run on made-up drives: the report chosen, colour settled, the status.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +15,8 @@ using testing::MadeUpVolume;
 using Log = std::vector<std::string>;
 
 const std::map<char, testing::MadeUpDrive> TWO_DRIVES = {
-    {'C', {drive_code::FIXED, MadeUpVolume{u"System", u"NTFS", 0x1A2B3C4D, 255, 3}}},
-    {'D', {drive_code::CDROM, std::nullopt}},
+    {'C', {to_code(DriveType::Fixed), MadeUpVolume{u"System", u"NTFS", 0x1A2B3C4D, 255, 3}}},
+    {'D', {to_code(DriveType::CdRom), std::nullopt}},
 };
 
 // Output lines join the platform's calls in one log, so a test sees what was

@@ -1,3 +1,4 @@
+// The label and serial number as the reports show them.
 #include <gtest/gtest.h>
 
 #include <limits>

@@ -1,3 +1,4 @@
+// The walk over the letters, on made-up drives: order, records, failures.
 #include <gtest/gtest.h>
 
 #include "drives/drive_walk.hpp"
@@ -22,8 +23,8 @@ Log walk(MemoryPlatform& platform, Log& log) {
 
 TEST(DriveWalk, HeadingBeforeMaskThenTypeReportVolumeReportPerDrive) {
     Log log;
-    MemoryPlatform platform({{'C', {drive_code::FIXED, MadeUpVolume{u"System", u"NTFS"}}},
-                             {'D', {drive_code::CDROM, {}}}},
+    MemoryPlatform platform({{'C', {to_code(DriveType::Fixed), MadeUpVolume{u"System", u"NTFS"}}},
+                             {'D', {to_code(DriveType::CdRom), {}}}},
                             log);
     EXPECT_EQ(walk(platform, log), (Log{
                                        "write_heading",
@@ -69,7 +70,7 @@ TEST(DriveWalk, MaskBits) {
 
 TEST(DriveWalk, InvalidDriveStillGetsItsVolumeQuery) {
     Log log;
-    MemoryPlatform platform({{'E', {drive_code::NO_ROOT_DIR, {}}}}, log);
+    MemoryPlatform platform({{'E', {to_code(DriveType::Invalid), {}}}}, log);
     EXPECT_EQ(walk(platform, log), (Log{
                                        "write_heading",
                                        "GetLogicalDrives",
@@ -84,7 +85,8 @@ TEST(DriveWalk, QueryVolumeReadsWhatThePlatformWrote) {
     Log log;
     MemoryPlatform platform(
         {{'C',
-          {drive_code::FIXED, MadeUpVolume{u"Disk\x1b[2J", u"NTFS", 0x1A2B3C4D, 255, 0x000700FF}}}},
+          {to_code(DriveType::Fixed),
+           MadeUpVolume{u"Disk\x1b[2J", u"NTFS", 0x1A2B3C4D, 255, 0x000700FF}}}},
         log);
     platform.after_nul = u"garbage after the name";
     const std::u16string root = u"C:\\";
@@ -101,7 +103,7 @@ TEST(DriveWalk, QueryVolumeReadsWhatThePlatformWrote) {
 TEST(DriveWalk, LongestNameIsKeptWhole) {
     Log log;
     MemoryPlatform platform(
-        {{'C', {drive_code::FIXED, MadeUpVolume{std::u16string(261, u'L'), u"X"}}}}, log);
+        {{'C', {to_code(DriveType::Fixed), MadeUpVolume{std::u16string(261, u'L'), u"X"}}}}, log);
     const std::u16string root = u"C:\\";
     EXPECT_EQ(query_volume(platform, root.c_str())->label, std::string(261, 'L'));
 }
@@ -124,7 +126,8 @@ class ReportToBrokenOutput final : public DriveReport {
 
 TEST(DriveWalk, StopsOnceTheOutputHasFailed) {
     Log log;
-    MemoryPlatform platform({{'C', {drive_code::FIXED, {}}}, {'D', {drive_code::FIXED, {}}}}, log);
+    MemoryPlatform platform(
+        {{'C', {to_code(DriveType::Fixed), {}}}, {'D', {to_code(DriveType::Fixed), {}}}}, log);
     OutputStream broken(
         [](std::string_view) -> std::optional<std::string> { return "No space left on device"; });
     ReportToBrokenOutput report(log, broken);

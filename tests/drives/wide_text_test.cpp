@@ -1,3 +1,4 @@
+// Names from the platform, UTF-16 to cleaned UTF-8.
 #include <gtest/gtest.h>
 
 #include "drives/wide_text.hpp"

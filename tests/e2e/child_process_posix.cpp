@@ -1,3 +1,4 @@
+// Running a program of the build as a child, with its output and status.
 #include <cerrno>
 #include <chrono>
 #include <csignal>

@@ -1,3 +1,4 @@
+// The real Linux binaries end to end: pipes, terminals, hung mounts, fake system roots.
 #include <gtest/gtest.h>
 
 #include <csignal>

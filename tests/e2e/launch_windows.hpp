@@ -1,3 +1,4 @@
+// Starting drivlet.exe under Wine with a standard output of the test's choosing.
 #pragma once
 // Starting a command line with a standard output of the launcher's choosing,
 // and waiting for its status: what the Wine suite's launchers share.

@@ -70,7 +70,7 @@ declare -A healthy=(
     [E]='Share                Network    NTFS       1234:5678 '
     [F]='Floppy               Removable  NTFS       0000:ABCD '
     [G]='<No Label>           Fixed      NTFS       4700:0000 '
-    [H]='Données de sauve...  Fixed      NTFS       00AB:12CD '
+    [H]='Données de sauveg... Fixed      NTFS       00AB:12CD '
 )
 declare -A type=([C]=Fixed [D]=CD-ROM [E]=Network [F]=Removable [G]=Fixed [H]=Fixed)
 not_ready() {  # letter, type name

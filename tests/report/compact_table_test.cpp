@@ -1,3 +1,4 @@
+// The compact table, byte for byte, colour on and off.
 #include <gtest/gtest.h>
 
 #include "drives/drive_walk.hpp"

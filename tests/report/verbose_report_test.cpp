@@ -1,3 +1,4 @@
+// The verbose report, byte for byte, colour on and off.
 #include <gtest/gtest.h>
 
 #include "drives/drive_walk.hpp"
@@ -23,8 +24,9 @@ std::string verbose_run(std::map<char, testing::MadeUpDrive> drives, bool colour
 }
 
 const std::map<char, testing::MadeUpDrive> SAMPLE = {
-    {'C', {drive_code::FIXED, MadeUpVolume{u"System", u"NTFS", 0x1A2B3C4D, 255, 0x000700FF}}},
-    {'D', {drive_code::CDROM, std::nullopt}},
+    {'C',
+     {to_code(DriveType::Fixed), MadeUpVolume{u"System", u"NTFS", 0x1A2B3C4D, 255, 0x000700FF}}},
+    {'D', {to_code(DriveType::CdRom), std::nullopt}},
 };
 
 TEST(VerboseReport, SampleRunColourOff) {
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, VolumeLinesTest,
     ::testing::Values(
         VolumeCase{.name = "empty_label_and_file_system_and_zeroes",
-                   .type_code = drive_code::FIXED,
+                   .type_code = to_code(DriveType::Fixed),
                    .volume = MadeUpVolume{u"", u"", 0, 0, 0},
                    .colour_off =
                        "  Volume Label: <No Label>\n  File System: \n  Serial Number: 0000:0000\n"
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "  <ESC>[1;35mFile System Flags<ESC>[0m: <ESC>[35mNone<ESC>[0m\n"},
         VolumeCase{
             .name = "all_thirteen_flags",
-            .type_code = drive_code::REMOVABLE,
+            .type_code = to_code(DriveType::Removable),
             .volume = MadeUpVolume{u"USB", u"exFAT", 0x0BADF00D, 255, 0xFFFFFFFF},
             .colour_off =
                 "  Volume Label: USB\n  File System: exFAT\n  Serial Number: 0BAD:F00D\n"

@@ -1,3 +1,4 @@
+// Styled text: escape sequences, widths, colour on and off.
 #include <gtest/gtest.h>
 
 #include "support/row_name.hpp"

@@ -1,6 +1,7 @@
+// Output captured in a string, and colour set for a test.
 #include "support/capture.hpp"
 
-#include "style/color_policy.hpp"
+#include "style/terminal/color_policy.hpp"
 
 namespace drivlet::testing {
 

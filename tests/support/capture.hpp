@@ -1,8 +1,9 @@
+// Output captured in a string, and colour set for a test.
 #pragma once
 
 #include <string>
 
-#include "style/output_stream.hpp"
+#include "style/terminal/output_stream.hpp"
 
 namespace drivlet::testing {
 

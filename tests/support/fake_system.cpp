@@ -1,10 +1,11 @@
+// A small system laid out in a temporary folder.
 #include "support/fake_system.hpp"
 
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
-#include "drives/mount_table_linux.hpp"
+#include "drives/linux/mount_table_linux.hpp"
 
 namespace drivlet::testing {
 

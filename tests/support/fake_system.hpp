@@ -1,3 +1,4 @@
+// A small system laid out in a temporary folder.
 #pragma once
 
 #include <filesystem>

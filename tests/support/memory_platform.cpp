@@ -1,8 +1,9 @@
+// Made-up drives behind the platform interface, and a report that logs.
 #include "support/memory_platform.hpp"
 
 #include <algorithm>
 
-#include "style/unicode.hpp"
+#include "style/text/unicode.hpp"
 
 namespace drivlet::testing {
 namespace {

@@ -1,3 +1,4 @@
+// Made-up drives behind the platform interface, and a report that logs.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct MadeUpVolume {
 };
 
 struct MadeUpDrive {
-    std::uint32_t type_code = drive_code::FIXED;
+    std::uint32_t type_code = to_code(DriveType::Fixed);
     std::optional<MadeUpVolume> volume;  // none: the volume query fails
 };
 

@@ -1,3 +1,4 @@
+// Names for the rows of parameterised tables.
 #pragma once
 
 #include <gtest/gtest.h>

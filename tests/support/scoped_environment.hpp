@@ -1,3 +1,4 @@
+// An environment variable set for the length of a test.
 #pragma once
 
 #include <optional>

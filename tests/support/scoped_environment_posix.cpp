@@ -1,3 +1,4 @@
+// An environment variable set for the length of a test, on POSIX systems.
 #include <cstdlib>
 
 #include "support/scoped_environment.hpp"

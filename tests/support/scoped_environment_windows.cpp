@@ -1,7 +1,8 @@
+// An environment variable set for the length of a test, on Windows.
 #include <windows.h>
 
-#include "style/environment.hpp"
-#include "style/unicode.hpp"
+#include "style/terminal/environment.hpp"
+#include "style/text/unicode.hpp"
 #include "support/scoped_environment.hpp"
 
 namespace drivlet::testing {
