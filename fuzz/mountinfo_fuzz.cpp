@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const drivlet::SystemLayout layout = drivlet::read_layout(mounts, size % 2 == 1);
     const drivlet::FileSystems file_systems = drivlet::group_file_systems(mounts, layout);
     const drivlet::DrivePlan plan = drivlet::plan_drives(
-        mounts, layout, file_systems, std::vector<drivlet::DeviceFacts>(file_systems.size()));
+        mounts, layout, file_systems, std::vector<drivlet::FileSystemFacts>(file_systems.size()));
     const drivlet::DriveLetters letters = drivlet::letter_drives(mounts, plan, {});
     check(!letters[0] && !letters[1]);
     for (std::size_t i = 0; i < letters.size(); ++i) {

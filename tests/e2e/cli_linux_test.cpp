@@ -293,7 +293,7 @@ TEST_F(ChrootedRun, APhoneShowsItsStorageAndCardNotItsPartitions) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, testing::TABLE_HEADING +
                            "C:\\    <No Label>           Fixed      rootfs     0000:0000 \n"
-                           "D:\\    <No Label>           Removable  sdcardfs   3533:3632 \n"
+                           "D:\\    <No Label>           Removable  vfat       3533:3632 \n"
                            "E:\\    <No Label>           Fixed      sdcardfs   0000:0000 \n");
 }
 

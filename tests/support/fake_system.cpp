@@ -48,15 +48,27 @@ void FakeSystem::add(const FakeDevice& device) {
     }
     link("sys/class/block/" + device.name, "../../" + folder.substr(4));
     link("sys/dev/block/" + device.number, "../../" + folder.substr(4));
-    if (!device.partition_type.empty()) {
-        write("run/udev/data/b" + device.number,
-              "S:disk/by-partuuid/x\nE:ID_PART_ENTRY_TYPE=" + device.partition_type + "\n");
+    if (!device.backing_file.empty()) {
+        write(folder + "/loop/backing_file", device.backing_file + "\n");
     }
-    if (!device.label.empty()) {
-        link("dev/disk/by-label/" + device.label, "../../" + device.name);
+    if (device.recorded) {
+        std::string record = "S:disk/by-partuuid/x\nE:ID_FS_TYPE=" + device.fs_type + "\n";
+        for (const auto& [key, value] :
+             {std::pair{"ID_FS_LABEL_ENC", &device.label}, std::pair{"ID_FS_UUID", &device.uuid},
+              std::pair{"ID_PART_ENTRY_TYPE", &device.partition_type},
+              std::pair{"ID_BUS", &device.bus}}) {
+            if (!value->empty()) {
+                record += std::string("E:") + key + "=" + *value + "\n";
+            }
+        }
+        write("run/udev/data/b" + device.number, record);
     }
-    if (!device.uuid.empty()) {
-        link("dev/disk/by-uuid/" + device.uuid, "../../" + device.name);
+    for (const auto& [folder_name, name] :
+         {std::pair{"by-label/", &device.label}, std::pair{"by-uuid/", &device.uuid}}) {
+        const fs::path at = root_ / "dev/disk" / (std::string(folder_name) + *name);
+        if (!name->empty() && !fs::is_symlink(at)) {
+            link("dev/disk/" + std::string(folder_name) + *name, "../../" + device.name);
+        }
     }
 }
 

@@ -16,8 +16,14 @@ struct FakeDevice {
     std::string mmc_type;        // device/type of an MMC disk: "SD", "MMC"
     std::string partition_type;  // udev's ID_PART_ENTRY_TYPE
     std::string dm_name;         // a device-mapper device's name
-    std::string label;           // udev's by-label link, escaped as udev does
+    std::string label;           // escaped as udev does: its link's name, ID_FS_LABEL_ENC
     std::string uuid;
+    std::string bus;               // udev's ID_BUS
+    std::string fs_type = "ext4";  // udev's ID_FS_TYPE
+    std::string backing_file;      // a loop device's file
+    // udev keeps a record of the device (/run/udev/data/b<major>:<minor>) as
+    // well as its links; an older system has the links alone.
+    bool recorded = true;
 };
 
 inline constexpr const char* EFI_SYSTEM_PARTITION = "c12a7328-f81f-11d2-ba4b-00a0c93ec93b";
@@ -35,6 +41,8 @@ class FakeSystem {
 
     void write(const std::string& path, const std::string& content);
     void link(const std::string& path, const std::string& target);
+    // Of two devices with one label or UUID, the link names the first, as
+    // udev keeps one link per name.
     void add(const FakeDevice& device);
     // The mount table, with a folder made for each mount point that has none.
     void mount_table(const std::string& mountinfo);

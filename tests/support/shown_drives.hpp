@@ -1,5 +1,4 @@
-// The drives a platform shows, as the walk hands them to a report, in the fields a drive-choice
-// test states.
+// The drives a platform shows, as the walk hands them to a report.
 #pragma once
 
 #include <cstdint>

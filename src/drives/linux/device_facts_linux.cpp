@@ -110,13 +110,25 @@ DeviceFacts DeviceDirectory::facts_for(const MountEntry& mount, bool by_source) 
     if (name->starts_with("mmcblk")) {
         facts.mmc_type = read_first_of(block, "device/type").value_or("");
     }
+    if (name->starts_with("loop")) {
+        facts.backing_file = read_first_of(block, "loop/backing_file").value_or("");
+    }
     const auto number = mount.has_device_number() ? std::optional(mount.device_number())
                                                   : read_first_of(block, "dev");
-    if (number) {
-        if (const auto record = read_attribute(root_ + "/run/udev/data/b" + *number)) {
-            facts.partition_type = udev_property(*record, "ID_PART_ENTRY_TYPE");
+    const auto record =
+        number ? read_attribute(root_ + "/run/udev/data/b" + *number) : std::nullopt;
+    if (record) {
+        facts.partition_type = udev_property(*record, "ID_PART_ENTRY_TYPE");
+        facts.bus = udev_property(*record, "ID_BUS");
+        // udev describes every file system it found on the device.
+        if (!udev_property(*record, "ID_FS_TYPE").empty()) {
+            facts.label = unescape_udev_name(udev_property(*record, "ID_FS_LABEL_ENC"));
+            facts.uuid = udev_property(*record, "ID_FS_UUID");
+            return facts;
         }
     }
+    // No record of the file system (an older udev, a system without one):
+    // the links, where a second disk of one label has none.
     const Index& labels = links_by_device("/dev/disk/by-label");
     if (const auto label = labels.find(*name); label != labels.end()) {
         facts.label = unescape_udev_name(label->second);

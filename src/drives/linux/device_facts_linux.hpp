@@ -22,11 +22,19 @@ struct DeviceFacts {
     std::string mmc_type;
     // The partition type in udev's record (ID_PART_ENTRY_TYPE), as written.
     std::string partition_type;
+    // The bus the disk hangs on in udev's record (ID_BUS): "usb", "ata".
+    std::string bus;
+    // The file system's label and UUID: from udev's record of the device,
+    // which names every device's own, or else from udev's links, which keep
+    // one device per name.
     std::string label;
     std::string uuid;
+    // The file a loop device shows, as it was named when it was set up.
+    std::string backing_file;
 };
 
-// Undoes udev's \xNN escapes in /dev/disk/by-label names.
+// Undoes udev's \xNN escapes in /dev/disk/by-label names and in the
+// record's encoded values.
 std::string unescape_udev_name(std::string_view name);
 
 // Finds devices in /sys, /dev/disk and /run/udev below a system root. A

@@ -1,5 +1,4 @@
-// The Linux choice of drives as pure steps: the file systems of a mount table, the plan, the
-// letters.
+// The Linux choice of drives as pure steps: file systems, the plan, the letters.
 #include "drives/linux/drive_plan_linux.hpp"
 
 #include <algorithm>
@@ -7,13 +6,15 @@
 #include <tuple>
 #include <utility>
 
+#include "drives/linux/mount_names_linux.hpp"
 #include "drives/linux/mount_rules_linux.hpp"
 
 namespace drivlet {
 namespace {
 
-// Mounts hidden by a later mount on the same mount point are gone.
-std::vector<bool> visible_mounts(const std::vector<MountEntry>& mounts) {
+// The visible mounts by mount point: a mount hidden by a later mount on the
+// same mount point is gone.
+std::vector<std::size_t> visible_by_point(const std::vector<MountEntry>& mounts) {
     std::vector<std::size_t> by_point(mounts.size());
     for (std::size_t i = 0; i < by_point.size(); ++i) {
         by_point[i] = i;
@@ -22,12 +23,18 @@ std::vector<bool> visible_mounts(const std::vector<MountEntry>& mounts) {
         const int order = mounts[a].mount_point.compare(mounts[b].mount_point);
         return order < 0 || (order == 0 && a < b);
     });
-    std::vector<bool> visible(mounts.size(), false);
+    const auto hidden = [&](std::size_t k) {
+        return k + 1 < by_point.size() &&
+               mounts[by_point[k + 1]].mount_point == mounts[by_point[k]].mount_point;
+    };
+    std::size_t kept = 0;
     for (std::size_t k = 0; k < by_point.size(); ++k) {
-        visible[by_point[k]] = k + 1 == by_point.size() || mounts[by_point[k + 1]].mount_point !=
-                                                               mounts[by_point[k]].mount_point;
+        if (!hidden(k)) {
+            by_point[kept++] = by_point[k];
+        }
     }
-    return visible;
+    by_point.resize(kept);
+    return by_point;
 }
 
 // Where a mount stands among all: mounts of one file system share the first
@@ -81,23 +88,19 @@ struct Above {
     bool outlasts_kill = false;
 };
 
-// The mounts that may hang, but "/", by mount point: a path at or under one
-// of them may hang too, and is asked by that mount's helper process.
+// The visible mounts that may hang, but "/", by mount point: a path at or
+// under one of them may hang too, and is asked by that mount's helper
+// process.
 class HangingMounts {
   public:
-    explicit HangingMounts(const std::vector<MountEntry>& mounts) {
-        for (std::size_t i = 0; i < mounts.size(); ++i) {
+    HangingMounts(const std::vector<MountEntry>& mounts, const std::vector<std::size_t>& by_point) {
+        for (const std::size_t i : by_point) {
             if (!mounts[i].is_root() && may_hang(mounts[i])) {
                 points_.push_back({mounts[i].mount_point, i, may_outlast_kill(mounts[i])});
             }
         }
-        std::sort(points_.begin(), points_.end(), [](const Point& a, const Point& b) {
-            return std::tie(a.path, a.mount) < std::tie(b.path, b.mount);
-        });
     }
 
-    // Of several mounts on one mount point, the last mounted counts: it is
-    // the one a path reaches.
     Above above(std::string_view path) const {
         Above found;
         if (points_.empty()) {
@@ -133,46 +136,96 @@ std::span<const std::size_t> FileSystems::of(std::size_t file_system) const {
     return std::span<const std::size_t>(mounts).subspan(begin, ends[file_system] - begin);
 }
 
+std::size_t FileSystems::of_mount(std::size_t mount) const {
+    // Asked only of the few mounts that hold the root's layers and images.
+    const auto at = std::find(mounts.begin(), mounts.end(), mount);
+    if (at == mounts.end()) {
+        return NONE;
+    }
+    return static_cast<std::size_t>(
+        std::upper_bound(ends.begin(), ends.end(), static_cast<std::size_t>(at - mounts.begin())) -
+        ends.begin());
+}
+
+bool FileSystems::is_root_layer(std::size_t file_system) const {
+    return std::binary_search(root_layers.begin(), root_layers.end(), file_system);
+}
+
+std::span<const std::size_t> FileSystems::may_stand_at(std::size_t file_system) const {
+    const std::size_t begin = file_system == 0 ? 0 : standing_ends[file_system - 1];
+    return std::span<const std::size_t>(standing).subspan(begin,
+                                                          standing_ends[file_system] - begin);
+}
+
 FileSystems group_file_systems(const std::vector<MountEntry>& mounts, const SystemLayout& layout) {
-    const std::vector<bool> visible = visible_mounts(mounts);
+    FileSystems file_systems;
+    file_systems.by_point = visible_by_point(mounts);
     std::vector<MountOrder> order;
-    order.reserve(mounts.size());
-    for (std::size_t i = 0; i < mounts.size(); ++i) {
-        if (visible[i]) {
-            order.push_back(order_of(mounts[i], i, layout));
-        }
+    order.reserve(file_systems.by_point.size());
+    for (const std::size_t i : file_systems.by_point) {
+        order.push_back(order_of(mounts[i], i, layout));
     }
     std::sort(order.begin(), order.end(),
               [](const MountOrder& a, const MountOrder& b) { return a.key() < b.key(); });
-    FileSystems file_systems;
+    file_systems.mounts.reserve(order.size());
+    file_systems.standing.reserve(order.size());
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
         while (end < order.size() && order[end].file_system() == order[start].file_system()) {
             ++end;
         }
+        const std::size_t k = file_systems.size();
         const bool has_own_root = !order[start].bound_folder;
-        const std::size_t before = file_systems.mounts.size();
-        for (std::size_t k = start; k < end; ++k) {
-            if (has_own_root && order[k].bound_folder) {
-                break;
-            }
-            if (order[k].place == Place::OPEN) {
-                file_systems.mounts.push_back(order[k].index);
+        for (std::size_t at = start; at < end; ++at) {
+            const std::size_t mount = order[at].index;
+            file_systems.mounts.push_back(mount);
+            // Only the mounts of its own root stand for a file system that
+            // has any; the system's places may hold every one of them.
+            if (order[at].place == Place::OPEN && !(has_own_root && order[at].bound_folder)) {
+                file_systems.standing.push_back(mount);
             }
         }
-        if (file_systems.mounts.size() > before) {
-            file_systems.ends.push_back(file_systems.mounts.size());
+        file_systems.ends.push_back(file_systems.mounts.size());
+        file_systems.standing_ends.push_back(file_systems.standing.size());
+        if (!order[start].away_from_root) {
+            file_systems.root = k;
         }
         start = end;
     }
+    for (const std::size_t mount : layout.root_layers) {
+        const std::size_t k = file_systems.of_mount(mount);
+        if (k != FileSystems::NONE && k != file_systems.root) {
+            file_systems.root_layers.push_back(k);
+        }
+    }
+    std::sort(file_systems.root_layers.begin(), file_systems.root_layers.end());
     return file_systems;
 }
 
+std::optional<std::size_t> file_system_holding(const std::vector<MountEntry>& mounts,
+                                               const FileSystems& file_systems,
+                                               std::string_view path) {
+    std::optional<std::size_t> holding;
+    std::size_t longest = 0;
+    for (std::size_t k = 0; k < file_systems.size(); ++k) {
+        for (const std::size_t mount : file_systems.of(k)) {
+            const std::string& point = mounts[mount].mount_point;
+            if (mounts[mount].own_root && is_at_or_under(path, point) &&
+                (!holding || point.size() > longest)) {
+                holding = k;
+                longest = point.size();
+            }
+        }
+    }
+    return holding;
+}
+
 DrivePlan plan_drives(const std::vector<MountEntry>& mounts, const SystemLayout& layout,
-                      const FileSystems& file_systems, const std::vector<DeviceFacts>& facts) {
-    const HangingMounts hanging(mounts);
+                      const FileSystems& file_systems, const std::vector<FileSystemFacts>& facts) {
+    const HangingMounts hanging(mounts, file_systems.by_point);
     DrivePlan plan;
     plan.drives.reserve(file_systems.size());
+    plan.calls.reserve(file_systems.size() * 2);
     const auto call = [&](CallKind kind, std::size_t mount) {
         const Above above = hanging.above(mounts[mount].mount_point);
         // A volume query asks the mount's own file system, the root's too.
@@ -183,10 +236,24 @@ DrivePlan plan_drives(const std::vector<MountEntry>& mounts, const SystemLayout&
                               .outlasts_kill = above.outlasts_kill});
         return plan.calls.size() - 1;
     };
+    std::vector<std::size_t> shortest(1);
     for (std::size_t k = 0; k < file_systems.size(); ++k) {
-        const std::span<const std::size_t> candidates = file_systems.of(k);
+        const DeviceFacts& device = facts[k].device;
+        std::span<const std::size_t> candidates = file_systems.may_stand_at(k);
+        if (facts[k].boot_medium && k != file_systems.root) {
+            // Shown once, at its shortest mount point, wherever the live
+            // system mounted it.
+            const std::span<const std::size_t> all = file_systems.of(k);
+            shortest.front() = *std::min_element(all.begin(), all.end(), [&](auto a, auto b) {
+                return std::pair(mounts[a].mount_point.size(), a) <
+                       std::pair(mounts[b].mount_point.size(), b);
+            });
+            candidates = shortest;
+        } else if (candidates.empty() || file_systems.is_root_layer(k)) {
+            continue;
+        }
         const MountEntry& first = mounts[candidates.front()];
-        const auto kind = kind_of(first, facts[k], layout);
+        const auto kind = kind_of(first, device, layout);
         if (!kind) {
             continue;
         }
@@ -194,8 +261,9 @@ DrivePlan plan_drives(const std::vector<MountEntry>& mounts, const SystemLayout&
         drive.file_system = k;
         drive.kind = *kind;
         drive.kind_when_unanswered = kind_when_unanswered(first, *kind);
+        drive.letter_rank = letter_rank(*kind, first);
         for (const std::size_t mount : candidates) {
-            const bool checked = needs_folder_check(mounts[mount], facts[k]);
+            const bool checked = needs_folder_check(mounts[mount], device);
             Standing& standing = drive.at.emplace_back();
             standing.mount = mount;
             if (checked) {
@@ -243,7 +311,7 @@ DriveLetters letter_drives(const std::vector<MountEntry>& mounts, const DrivePla
     constexpr std::size_t FREE_LETTERS = 'Z' - 'D' + 1;
     if (rest.size() > FREE_LETTERS) {
         std::stable_sort(rest.begin(), rest.end(), [&](const Lettered& a, const Lettered& b) {
-            return letter_rank(plan.drives[a.drive].kind) < letter_rank(plan.drives[b.drive].kind);
+            return plan.drives[a.drive].letter_rank < plan.drives[b.drive].letter_rank;
         });
         rest.resize(FREE_LETTERS);
         std::sort(rest.begin(), rest.end(), by_point);

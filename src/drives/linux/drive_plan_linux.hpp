@@ -1,5 +1,4 @@
-// The Linux choice of drives as pure steps: the file systems of a mount table, the plan, the
-// letters.
+// The Linux choice of drives as pure steps: file systems, the plan, the letters.
 #pragma once
 
 #include <array>
@@ -7,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "drives/drive_type.hpp"
@@ -21,23 +22,56 @@ namespace drivlet {
 // calls within the budget, and letters what the calls left standing. Every
 // step here is a pure function of what the steps before it gave.
 
-// The mounts that may stand for each file system, best first: visible ones
-// (not hidden by a later mount on the same point) whose place is open. Mounts
-// that share a device number (bind mounts, btrfs subvolumes) or a ZFS pool
-// are one file system; within one, "/" comes first, then the mounts of its own
-// root, then the others, each shortest first and the earlier line on a tie.
-// When a file system has mounts of its own root outside private views, only
-// those may stand for it; when the system's places hold every one of them, it
-// is machinery wherever else it is bound. A file system with no mount that may
-// stand for it is left out.
+// Every visible mount (not hidden by a later mount on the same point),
+// grouped by file system: mounts that share a device number (bind mounts,
+// btrfs subvolumes) or a ZFS pool are one file system. Within one, "/" comes
+// first, then the mounts of its own root, then the others, each shortest
+// first and the earlier line on a tie. Every mount is grouped before any is
+// judged, so that a file system's place is chosen from all its mounts.
 struct FileSystems {
-    std::vector<std::size_t> mounts;  // indices into the mount list
-    std::vector<std::size_t> ends;    // where each file system's run of mounts ends
+    std::vector<std::size_t> mounts;    // indices into the mount list
+    std::vector<std::size_t> ends;      // where each file system's run of mounts ends
+    std::vector<std::size_t> standing;  // the mounts each may stand at as a drive, best first
+    std::vector<std::size_t> standing_ends;
+    // The file systems that hold a layer of the root, or are the physical
+    // root an image-based system's root is a view of: C:'s disk, whose mounts
+    // take no letter. Sorted.
+    std::vector<std::size_t> root_layers;
+    std::size_t root = NONE;            // the file system mounted at "/"
+    std::vector<std::size_t> by_point;  // the visible mounts, by mount point
+
+    static constexpr std::size_t NONE = ~std::size_t{0};
 
     std::size_t size() const { return ends.size(); }
     std::span<const std::size_t> of(std::size_t file_system) const;
+    // The file system a mount shows; NONE for a hidden mount.
+    std::size_t of_mount(std::size_t mount) const;
+    bool is_root_layer(std::size_t file_system) const;
+    // Where it may stand as an ordinary drive: the mounts of its own root
+    // whose place is open, or, without any mount of its own root, its bind
+    // mounts whose place is open. None when the system's places hold every
+    // mount of its own root: it is machinery wherever else it is bound.
+    std::span<const std::size_t> may_stand_at(std::size_t file_system) const;
 };
 FileSystems group_file_systems(const std::vector<MountEntry>& mounts, const SystemLayout& layout);
+
+// The file system that holds a path: that of the mount of a whole file system
+// with the longest mount point at or above it. The root's counts only when no
+// other does.
+std::optional<std::size_t> file_system_holding(const std::vector<MountEntry>& mounts,
+                                               const FileSystems& file_systems,
+                                               std::string_view path);
+
+// What the machine says of one file system, gathered once before the plan.
+struct FileSystemFacts {
+    DeviceFacts device;
+    // The file system's type as a user knows it, where its mount shows
+    // another (Android shows a card through a view of a type of its own);
+    // empty for the mount's own.
+    std::string file_system;
+    // It holds the image of a layer of the root: a live system's boot medium.
+    bool boot_medium = false;
+};
 
 // A call made within the budget: whether a bind mount's mount point is a
 // folder, or the volume query of a mount.
@@ -75,6 +109,7 @@ struct PlannedDrive {
     std::vector<Standing> at;
     DriveType kind = DriveType::Unknown;
     DriveType kind_when_unanswered = DriveType::Unknown;
+    int letter_rank = 0;
 };
 
 struct DrivePlan {
@@ -83,9 +118,12 @@ struct DrivePlan {
 };
 
 // Which file systems are drives, where they may stand and which calls they
-// need; facts[k] are the facts of file system k.
+// need; facts[k] are the facts of file system k. The root is C:'s; a layer of
+// the root is no drive; a live system's boot medium is one, at its shortest
+// mount point wherever that is; any other stands where it may, of the kind
+// its facts show at its first mount.
 DrivePlan plan_drives(const std::vector<MountEntry>& mounts, const SystemLayout& layout,
-                      const FileSystems& file_systems, const std::vector<DeviceFacts>& facts);
+                      const FileSystems& file_systems, const std::vector<FileSystemFacts>& facts);
 
 // A drive that got a letter: which of the plan's drives, at which standing.
 struct Lettered {

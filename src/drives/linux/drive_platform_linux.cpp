@@ -80,7 +80,7 @@ class MountsPlatform final : public DrivePlatform {
         calls_.emplace(BoundedCalls::Clock::now() + budget_);
         const MountTable table = read_mount_table();
         const FileSystems file_systems = group_file_systems(table.mounts, table.layout);
-        std::vector<DeviceFacts> facts = gather_facts(table, file_systems);
+        std::vector<FileSystemFacts> facts = gather_facts(table, file_systems);
         const DrivePlan plan = plan_drives(table.mounts, table.layout, file_systems, facts);
         start_calls(table.mounts, plan);
         const DriveLetters letters = letter_drives(table.mounts, plan, single_files(plan));
@@ -90,8 +90,11 @@ class MountsPlatform final : public DrivePlatform {
             if (letters[i]) {
                 const PlannedDrive& chosen = plan.drives[letters[i]->drive];
                 const Standing& at = chosen.at[letters[i]->standing];
-                DeviceFacts& device = facts[chosen.file_system];
-                drives_[i] = LinuxDrive{.file_system = table.mounts[at.mount].file_system,
+                FileSystemFacts& known = facts[chosen.file_system];
+                DeviceFacts& device = known.device;
+                drives_[i] = LinuxDrive{.file_system = known.file_system.empty()
+                                                           ? table.mounts[at.mount].file_system
+                                                           : known.file_system,
                                         .kind = chosen.kind,
                                         .kind_when_unanswered = chosen.kind_when_unanswered,
                                         .label = std::move(device.label),
@@ -156,21 +159,49 @@ class MountsPlatform final : public DrivePlatform {
         return table;
     }
 
-    // The facts of each file system's device, found through the system's
-    // device records, once; and what Android says of a card by its folder.
-    std::vector<DeviceFacts> gather_facts(const MountTable& table,
-                                          const FileSystems& file_systems) const {
-        std::vector<DeviceFacts> facts;
-        facts.reserve(file_systems.size());
+    // The facts of each file system that may be a drive or holds a layer
+    // of the root, found through the system's device records, once: a
+    // card's own under Android's view of it, and the boot medium that holds
+    // a root layer's image.
+    std::vector<FileSystemFacts> gather_facts(const MountTable& table,
+                                              const FileSystems& file_systems) const {
+        const std::vector<MountEntry>& mounts = table.mounts;
+        std::vector<FileSystemFacts> facts(file_systems.size());
+        std::vector<bool> gathered(file_systems.size());
         DeviceDirectory directory(root_);
-        for (std::size_t k = 0; k < file_systems.size(); ++k) {
-            const MountEntry& first = table.mounts[file_systems.of(k).front()];
-            DeviceFacts& device =
-                facts.emplace_back(directory.facts_for(first, names_device_by_source(first)));
+        const auto gather = [&](std::size_t k, std::size_t at) {
+            const MountEntry& shown = mounts[at];
+            const auto card = android_card_volume(mounts, shown, table.layout);
+            const MountEntry& own = card ? mounts[*card] : shown;
+            facts[k].device = directory.facts_for(own, names_device_by_source(own));
+            if (card) {
+                facts[k].file_system = own.file_system;
+            }
             // Android keeps no udev records; its volume daemon names a card's
             // view by the volume's UUID, which is what udev would say.
-            if (device.uuid.empty() && is_android_card(first, table.layout)) {
-                device.uuid = last_name(first.mount_point);
+            if (facts[k].device.uuid.empty() && is_android_card(shown, table.layout)) {
+                facts[k].device.uuid = last_name(shown.mount_point);
+            }
+            gathered[k] = true;
+        };
+        for (std::size_t k = 0; k < file_systems.size(); ++k) {
+            const auto standing = file_systems.may_stand_at(k);
+            if (!standing.empty()) {
+                gather(k, standing.front());
+            } else if (file_systems.is_root_layer(k)) {
+                gather(k, file_systems.of(k).front());
+            }
+        }
+        for (const std::size_t k : file_systems.root_layers) {
+            const std::string& image = facts[k].device.backing_file;
+            if (image.empty()) {
+                continue;
+            }
+            if (const auto medium = file_system_holding(mounts, file_systems, image)) {
+                facts[*medium].boot_medium = true;
+                if (!gathered[*medium]) {
+                    gather(*medium, file_systems.of(*medium).front());
+                }
             }
         }
         return facts;

@@ -1,5 +1,4 @@
-// Which mounts of a Linux machine are drives, of which kind: the judgments of one mount or file
-// system.
+// Which mounts are drives, of which kind: the judgments of one mount or file system.
 #include "drives/linux/mount_rules_linux.hpp"
 
 #include <algorithm>
@@ -14,12 +13,23 @@ namespace {
 
 // Places whose mounts belong to the system, matched at or under the mount
 // point (never against the folder a bind mount shows).
-constexpr std::array<std::string_view, 17> SYSTEM_PLACES = {
-    "/proc",                // the kernel's process interface
-    "/sys",                 // the kernel's device interface
-    "/dev",                 // device nodes and their helper file systems
-    "/run",                 // runtime state (but for removable media, below)
-    "/var/run",             // the same, by its older name
+constexpr std::array<std::string_view, 26> SYSTEM_PLACES = {
+    "/proc",         // the kernel's process interface
+    "/sys",          // the kernel's device interface
+    "/dev",          // device nodes and their helper file systems
+    "/run",          // runtime state (but for removable media, below)
+    "/var/run",      // the same, by its older name
+    "/var/lock",     // lock files, /run/lock by its older name
+    "/lib/init/rw",  // runtime state of systems older than /run
+    // The operating system's own folders: the system itself, or a host's,
+    // bound into a container (its kernel modules, its libraries).
+    "/bin",                 // programs
+    "/sbin",                // the administrator's programs
+    "/lib",                 // libraries, and the kernel's modules at /lib/modules
+    "/lib32",               // 32-bit libraries
+    "/lib64",               // 64-bit libraries
+    "/libx32",              // x32 libraries
+    "/usr",                 // programs, libraries and their data
     "/boot",                // boot partitions, which Windows gives no letter
     "/efi",                 // the EFI system partition's other usual place
     "/var/lib/docker",      // Docker's layers and volumes
@@ -35,11 +45,10 @@ constexpr std::array<std::string_view, 17> SYSTEM_PLACES = {
 };
 
 // Configuration and the system's own images, matched the same way.
-constexpr std::array<std::string_view, 4> SYSTEM_STORES = {
+constexpr std::array<std::string_view, 3> SYSTEM_STORES = {
     "/etc",                     // configuration: a cluster's store, bound files
     "/sysroot",                 // the physical root of ostree and composefs systems
     "/mnt/stateful_partition",  // ChromeOS's writable partition, and all it holds
-    "/usr/share/oem",           // the OEM partition of ChromeOS and Flatcar
 };
 
 // Places matched folder by folder, "*" standing for any one folder's name.
@@ -55,6 +64,19 @@ constexpr std::array<std::string_view, 1> PRIVATE_VIEWS = {
 
 // Desktops mount removable media here; they are drives.
 constexpr std::string_view REMOVABLE_MEDIA = "/run/media/";
+
+// The folders of a user, each named by its owner: what is mounted at or
+// under one is named by the user (a stick's label, a folder's name), so no
+// rule by name applies there, only those by type.
+constexpr std::array<std::string_view, 3> USER_PLACES = {
+    "/home/",       // home folders
+    "/media/",      // removable media, per user
+    "/run/media/",  // removable media, per user, on newer desktops
+};
+
+// The name of a runtime folder: a RAM disk at <anything>/run or
+// <anything>/var/run is a host's runtime folder, bound into a container.
+constexpr std::string_view RUNTIME_FOLDER = "run";
 
 // Machinery wherever its root folder is: a kubelet started with another root
 // directory, a container runtime's state seen from inside a pod.
@@ -247,29 +269,55 @@ bool matches_at_or_under(std::string_view path, std::string_view pattern) {
     return path.empty() || path.starts_with('/');
 }
 
-// Configuration and image stores, hidden folders (/mnt/.psplash: no place
-// for a user's drive) and the places of the system's patterns.
-bool is_store_or_hidden_place(std::string_view point) {
-    return is_at_or_under_one_of(point, SYSTEM_STORES) || last_name(point).starts_with('.') ||
+// At or under a user's own folder: /home/<user>, /media/<user>,
+// /run/media/<user>, for a user whose name is not hidden.
+bool in_user_place(std::string_view point) {
+    for (const std::string_view place : USER_PLACES) {
+        if (point.size() > place.size() && point.starts_with(place) && point[place.size()] != '.') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Configuration and image stores, and the places of the system's patterns.
+bool is_store(std::string_view point) {
+    return is_at_or_under_one_of(point, SYSTEM_STORES) ||
            std::any_of(
                SYSTEM_PATTERNS.begin(), SYSTEM_PATTERNS.end(),
                [point](std::string_view pattern) { return matches_at_or_under(point, pattern); });
 }
 
-// The system's places, its machinery's file systems and sources.
-bool is_system_mount(const MountEntry& mount) {
+// Scratch space by its name: a RAM disk at a hidden folder (/mnt/.psplash,
+// a boot splash's), or at a runtime folder's name, or a folder bound there.
+// A disk, a card or a share is never hidden by the name of its folder.
+bool is_scratch_by_name(const MountEntry& mount) {
+    const std::string_view name = last_name(mount.mount_point);
+    const bool ram = is_ram_file_system(mount.file_system);
+    return (ram && name.starts_with('.')) || (name == RUNTIME_FOLDER && (ram || !mount.own_root));
+}
+
+// Machinery by what the mount is, wherever it stands: the machinery's file
+// systems, AppImage images, Docker's thin volumes.
+bool is_machinery_by_kind(const MountEntry& mount) {
+    const std::string_view file_system = mount.file_system;
+    return is_one_of(file_system, MACHINERY_FILE_SYSTEMS) ||
+           (file_system.starts_with("fuse.") && file_system.ends_with(APPIMAGE_TYPE_END)) ||
+           mount.source.starts_with(DOCKER_THIN_VOLUMES);
+}
+
+// Machinery by where it stands: the system's places and stores, a kubelet's
+// or a runtime's folders wherever they are, AppImage mount points, scratch.
+bool is_machinery_by_place(const MountEntry& mount) {
     const std::string_view point = mount.mount_point;
     if (is_at_or_under_one_of(point, SYSTEM_PLACES) && !point.starts_with(REMOVABLE_MEDIA)) {
         return true;
     }
-    const std::string_view file_system = mount.file_system;
     return std::any_of(SYSTEM_PATH_PARTS.begin(), SYSTEM_PATH_PARTS.end(),
                        [point](std::string_view part) {
                            return point.find(part) != std::string_view::npos;
                        }) ||
-           is_one_of(file_system, MACHINERY_FILE_SYSTEMS) || point.starts_with(APPIMAGE_PLACE) ||
-           (file_system.starts_with("fuse.") && file_system.ends_with(APPIMAGE_TYPE_END)) ||
-           mount.source.starts_with(DOCKER_THIN_VOLUMES);
+           point.starts_with(APPIMAGE_PLACE) || is_store(point) || is_scratch_by_name(mount);
 }
 
 // An SD card, which the kernel never marks removable.
@@ -292,30 +340,54 @@ bool is_on_block_device(const MountEntry& mount, const DeviceFacts& device) {
     return !device.kernel_name.empty() || mount.has_device_number();
 }
 
-// The machinery that a mount's place, file system or source shows, without
-// asking anything of its device or of the other mounts.
+// The machinery that a mount's file system, source or place shows, without
+// asking anything of its device or of the other mounts. In a user's own
+// folders only the file system and source tell.
 bool is_machinery_by_name(const MountEntry& mount) {
-    return !mount.is_root() &&
-           (is_system_mount(mount) || is_store_or_hidden_place(mount.mount_point));
+    return !mount.is_root() && (is_machinery_by_kind(mount) || (!in_user_place(mount.mount_point) &&
+                                                                is_machinery_by_place(mount)));
+}
+
+// A file system that none of the tables name: only such a one may be typed by
+// its source's text.
+bool in_no_table(std::string_view file_system) {
+    return !is_one_of(file_system, MACHINERY_FILE_SYSTEMS) &&
+           !is_one_of(file_system, NETWORK_FILE_SYSTEMS) &&
+           !is_one_of(file_system, HOST_SHARE_FILE_SYSTEMS) &&
+           !is_one_of(file_system, DISK_FILE_SYSTEMS) &&
+           !is_one_of(file_system, STACKED_FILE_SYSTEMS) && !is_ram_file_system(file_system);
+}
+
+// A disk a user plugs in: the kernel's removable flag, or a disk on USB,
+// whose flag some sticks leave unset.
+bool is_plugged_in(const DeviceFacts& device) {
+    return device.removable || device.bus == "usb";
 }
 
 // The kind of a file system shown at this mount: the first that fits.
 DriveType kind_by_facts(const MountEntry& mount, const DeviceFacts& device,
                         const SystemLayout& layout) {
     const std::string_view file_system = mount.file_system;
-    if (file_system == "iso9660" || file_system == "udf" || device_named(device, "sr")) {
+    // An optical drive is one by its device; a disc's format on a stick (a
+    // live system's image written to it) is the stick's, and on a file (a
+    // mounted image) a disc's, as Windows mounts one.
+    const bool optical_format = file_system == "iso9660" || file_system == "udf";
+    if (device_named(device, "sr") || (optical_format && !is_plugged_in(device))) {
         return DriveType::CdRom;
     }
     if (is_ram_file_system(file_system) || device_named(device, "ram") ||
         device_named(device, "zram")) {
         return DriveType::RamDisk;
     }
+    // A source's text types only a file system no table knows, never the
+    // root's: an overlay root's source may read "overlayfs:/overlay".
     if (is_one_of(file_system, NETWORK_FILE_SYSTEMS) ||
-        is_one_of(file_system, HOST_SHARE_FILE_SYSTEMS) || names_remote_share(mount.source)) {
+        is_one_of(file_system, HOST_SHARE_FILE_SYSTEMS) ||
+        (!mount.is_root() && in_no_table(file_system) && names_remote_share(mount.source))) {
         return DriveType::Network;
     }
     // Windows never calls its system drive removable, even on an SD card.
-    if ((!mount.is_root() && (device.removable || is_sd_card(device))) ||
+    if ((!mount.is_root() && (is_plugged_in(device) || is_sd_card(device))) ||
         is_android_card(mount, layout)) {
         return DriveType::Removable;
     }
@@ -375,20 +447,34 @@ bool may_outlast_kill(const MountEntry& mount) {
     return is_fuse(mount.file_system) || mount.file_system == "virtiofs";
 }
 
-int letter_rank(DriveType kind) {
+int letter_rank(DriveType kind, const MountEntry& mount) {
+    // What the kernel vouches for first: a FUSE server names its own type
+    // (any user may mount one that claims to be a pool of disks), and one
+    // that a user mounted (user_id= other than 0) comes last.
+    int vouched = 0;
+    if (is_fuse(mount.file_system)) {
+        const std::vector<std::string> owner = option_values(mount, "user_id");
+        vouched = !owner.empty() && owner.front() != "0" ? 2 : 1;
+    }
+    int by_kind = 4;
     switch (kind) {
         case DriveType::Fixed:
-            return 0;
+            by_kind = 0;
+            break;
         case DriveType::Removable:
         case DriveType::CdRom:
-            return 1;
+            by_kind = 1;
+            break;
         case DriveType::Network:
-            return 2;
+            by_kind = 2;
+            break;
         case DriveType::RamDisk:
-            return 3;
+            by_kind = 3;
+            break;
         default:
-            return 4;
+            break;
     }
+    return vouched * 5 + by_kind;
 }
 
 }  // namespace drivlet

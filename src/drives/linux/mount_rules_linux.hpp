@@ -1,5 +1,4 @@
-// Which mounts of a Linux machine are drives, of which kind: the judgments of one mount or file
-// system.
+// Which mounts are drives, of which kind: the judgments of one mount or file system.
 #pragma once
 
 #include <optional>
@@ -14,8 +13,35 @@ namespace drivlet {
 // A letter goes to what Windows would give one to, seen from the user's
 // chair (the disks and partitions they keep files on, removable media,
 // optical discs, network shares and the host's shared folders, RAM disks they
-// made), never to the system's own machinery. The plan (drive_plan_linux.hpp)
-// applies these judgments in its order; each is made here, once.
+// made), never to the system's own machinery. Each rule is decided from a
+// fact the machine gives (a device, a file system's type, the root's layers,
+// udev's records); a table of places only where no fact can tell. The plan
+// (drive_plan_linux.hpp) applies them in this order, each judgment made here
+// once:
+//
+//  1. Every visible mount is grouped by file system (device number, ZFS pool)
+//     before any is judged.
+//  2. The root is C:, whatever it is. A file system that holds a layer of the
+//     root overlay, as the root's options name it, or the physical root of an
+//     image-based system (/sysroot), is C:'s own disk: none of its mounts
+//     takes a letter.
+//  3. A live system's boot medium, the file system that holds the image a
+//     root layer is made from, is one drive at its shortest mount point.
+//  4. Any other file system stands at its own root's shortest mount point
+//     whose place is open (place_of); when the system's places hold every
+//     mount of its own root, it is machinery wherever else it is bound;
+//     without a mount of its own root, at its shortest open bind mount that is
+//     a folder, not a single file.
+//  5. A place is the system's by what is mounted there (the machinery's file
+//     systems, images) wherever it is; by where it is (the system's places,
+//     the operating system's own folders, the old names of /run, stores, a
+//     kubelet's or runtime's folders, a host's runtime folder, hidden scratch
+//     space in RAM) except in a user's own folders, whose names the user
+//     chose; and by the layout of the whole table (a chroot's own folders,
+//     holders of mounts, Android's partitions).
+//  6. Its kind, from its device and type (kind_of).
+//  7. When there are more drives than letters, what the kernel vouches for
+//     gets one first (letter_rank).
 
 // Where a mount stands: open to be a drive, the system's machinery, or a
 // private view of a user's volume, which is shown where it is bound instead.
@@ -56,7 +82,8 @@ bool may_hang(const MountEntry& mount);
 bool may_outlast_kill(const MountEntry& mount);
 
 // When there are more drives than letters, the lower rank gets one first:
-// the kinds a user misses most.
-int letter_rank(DriveType kind);
+// what the kernel vouches for before what a FUSE server claims, and within
+// each the kinds a user misses most.
+int letter_rank(DriveType kind, const MountEntry& mount);
 
 }  // namespace drivlet

@@ -84,6 +84,7 @@ std::optional<MountEntry> parse_proc_mounts_line(std::string_view line) {
     mount.mount_point = unescape_mount_field(fields[1]);
     mount.marked_deleted = ends_in_deleted_mark(mount.mount_point);
     mount.file_system = unescape_mount_field(fields[2]);
+    mount.super_options = fields[3];
     mount.device_known = false;
     return mount;
 }
@@ -110,6 +111,23 @@ std::string unescape_mount_field(std::string_view field) {
         }
     }
     return text;
+}
+
+std::vector<std::string> option_values(const MountEntry& mount, std::string_view key) {
+    // The kernel writes a comma, an equals sign or a blank inside a value as
+    // an octal escape, so the list splits at every comma and each option at
+    // its first equals sign.
+    std::vector<std::string> values;
+    std::string_view options = mount.super_options;
+    while (!options.empty()) {
+        const std::size_t comma = options.find(',');
+        const std::string_view option = options.substr(0, comma);
+        options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
+        if (option.size() > key.size() && option.starts_with(key) && option[key.size()] == '=') {
+            values.push_back(unescape_mount_field(option.substr(key.size() + 1)));
+        }
+    }
+    return values;
 }
 
 std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
@@ -140,6 +158,7 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
     mount.own_root = head[ROOT] == "/";
     mount.file_system = unescape_mount_field(type);
     mount.source = unescape_mount_field(source);
+    mount.super_options = line;
     return mount;
 }
 

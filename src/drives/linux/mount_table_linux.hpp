@@ -1,5 +1,4 @@
-// Reading the kernel's mount tables: one parsed mount, and the parsers of mountinfo and
-// /proc/mounts.
+// Reading the kernel's mount tables: a parsed mount, mountinfo and /proc/mounts.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +25,9 @@ struct MountEntry {
     // The mount point ends in the kernel's mark of a removed folder,
     // " (deleted)"; a folder may also really be named so.
     bool marked_deleted = false;
+    // The file system's own options, as the kernel lists them (still
+    // escaped): an overlay's layers, a FUSE mount's owner.
+    std::string super_options;
 
     // The device number names a device of the kernel's; major 0 is the
     // anonymous number of a file system without one (tmpfs, NFS, btrfs).
@@ -46,6 +48,10 @@ inline std::string_view zfs_pool(const MountEntry& mount) {
 }
 
 std::string unescape_mount_field(std::string_view field);
+
+// Every value of one of a mount's own options (lowerdir for lowerdir=...),
+// unescaped; an option the kernel repeats (lowerdir+=) gives one each.
+std::vector<std::string> option_values(const MountEntry& mount, std::string_view key);
 
 // A line of /proc/self/mountinfo, nothing when it is malformed.
 std::optional<MountEntry> parse_mountinfo_line(std::string_view line);

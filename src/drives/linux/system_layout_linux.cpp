@@ -90,6 +90,29 @@ constexpr std::string_view ANDROID_STORAGE = "/storage/";
 // A mount of Android's root or vendor image is from one of its partitions.
 constexpr std::array<std::string_view, 2> ANDROID_IMAGES = {"/", "/vendor"};
 
+// The options of the root overlay that name its layers' folders: each lower
+// layer (several, colon-separated, in lowerdir; one each in lowerdir+ and
+// datadir+), the upper layer and its work folder.
+constexpr std::array<std::string_view, 5> LAYER_OPTIONS = {
+    "lowerdir",   // read-only layers, the upper one first
+    "lowerdir+",  // one more read-only layer, as newer kernels list them
+    "datadir+",   // a data-only layer (composefs' object store)
+    "upperdir",   // the writable layer
+    "workdir",    // the writable layer's scratch folder, on its file system
+};
+
+// The physical root of an image-based system (ostree, bootc, composefs): "/"
+// is a view of a deployment on it.
+constexpr std::string_view PHYSICAL_ROOT = "/sysroot";
+
+// Android mounts each card and USB drive here, at <its volume's UUID>, and
+// shows it at /storage/<the same>.
+constexpr std::string_view ANDROID_CARD_VOLUMES = "/mnt/media_rw/";
+
+// The system's own runtime folder, hidden by its place: the namespace files
+// under it say nothing the place does not.
+constexpr std::array<std::string_view, 2> OWN_RUNTIME_FOLDERS = {"/run", "/var/run"};
+
 // Android shows itself by its internal storage's view, or by its root or
 // vendor image mounted from one of its own partitions.
 bool shows_android(const MountEntry& mount) {
@@ -146,10 +169,97 @@ bool is_android_machinery(const MountEntry& mount) {
             !mount.source.starts_with(ANDROID_PUBLIC_VOLUMES));
 }
 
+// The folders an overlay's option names, split at each colon that no
+// backslash escapes ("::" before a data-only layer gives an empty name).
+std::vector<std::string> layer_folders(const std::string& value) {
+    std::vector<std::string> folders(1);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            folders.back() += value[++i];
+        } else if (value[i] == ':') {
+            folders.emplace_back();
+        } else {
+            folders.back() += value[i];
+        }
+    }
+    return folders;
+}
+
+// The mounts that hold the root's layers: the physical root's, and for each
+// folder the root overlay's options name, the mount of a whole file system with the longest mount
+// point at or above it, the root aside (the lowest layer of a router's root is the root's own
+// image, named "/").
+std::vector<std::size_t> root_layers_of(const std::vector<MountEntry>& mounts) {
+    const auto root = std::find_if(mounts.rbegin(), mounts.rend(),
+                                   [](const MountEntry& mount) { return mount.is_root(); });
+    std::vector<std::size_t> layers;
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        if (mounts[i].mount_point == PHYSICAL_ROOT) {
+            layers.push_back(i);
+        }
+    }
+    if (root == mounts.rend() || root->file_system != "overlay") {
+        return layers;
+    }
+    for (const std::string_view option : LAYER_OPTIONS) {
+        for (const std::string& value : option_values(*root, option)) {
+            for (const std::string& folder : layer_folders(value)) {
+                std::optional<std::size_t> holder;
+                for (std::size_t i = 0; i < mounts.size(); ++i) {
+                    const MountEntry& mount = mounts[i];
+                    if (!mount.is_root() && mount.own_root && folder.starts_with('/') &&
+                        is_at_or_under(folder, mount.mount_point) &&
+                        (!holder ||
+                         mount.mount_point.size() >= mounts[*holder].mount_point.size())) {
+                        holder = i;
+                    }
+                }
+                if (holder && std::find(layers.begin(), layers.end(), *holder) == layers.end()) {
+                    layers.push_back(*holder);
+                }
+            }
+        }
+    }
+    return layers;
+}
+
+// RAM disks, away from the system's own runtime folder, with a namespace file
+// of the kernel's beneath them.
+std::vector<std::string> runtime_folders_of(const std::vector<MountEntry>& mounts) {
+    std::vector<std::string_view> namespaces;
+    for (const MountEntry& mount : mounts) {
+        if (mount.file_system == "nsfs" &&
+            !is_at_or_under_one_of(mount.mount_point, OWN_RUNTIME_FOLDERS)) {
+            namespaces.push_back(mount.mount_point);
+        }
+    }
+    std::vector<std::string> folders;
+    if (namespaces.empty()) {
+        return folders;
+    }
+    std::sort(namespaces.begin(), namespaces.end());
+    for (const MountEntry& mount : mounts) {
+        const std::string& point = mount.mount_point;
+        if (!is_ram_file_system(mount.file_system) || point.size() == 1 ||
+            is_at_or_under_one_of(point, OWN_RUNTIME_FOLDERS)) {
+            continue;
+        }
+        const std::string below = point + "/";
+        const auto next = std::lower_bound(namespaces.begin(), namespaces.end(), below);
+        if (next != namespaces.end() && next->starts_with(below)) {
+            folders.push_back(point);
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    return folders;
+}
+
 }  // namespace
 
 SystemLayout read_layout(const std::vector<MountEntry>& mounts, bool android_environment) {
-    SystemLayout layout{.android = android_environment};
+    SystemLayout layout;
+    bool android_partition = false;
     std::vector<std::string_view> holders;
     for (const MountEntry& mount : mounts) {
         // The kernel's own interfaces hold many mounts and say nothing here.
@@ -158,6 +268,7 @@ SystemLayout read_layout(const std::vector<MountEntry>& mounts, bool android_env
             continue;
         }
         layout.android = layout.android || shows_android(mount);
+        android_partition = android_partition || mount.source.starts_with(ANDROID_BLOCK_DEVICES);
         if (const auto root = chroot_root_of(mount)) {
             layout.chroot_roots.emplace_back(*root);
         }
@@ -166,6 +277,9 @@ SystemLayout read_layout(const std::vector<MountEntry>& mounts, bool android_env
             holders.push_back(mount.mount_point);
         }
     }
+    layout.android = layout.android || (android_environment && android_partition);
+    layout.runtime_folders = runtime_folders_of(mounts);
+    layout.root_layers = root_layers_of(mounts);
     std::sort(layout.chroot_roots.begin(), layout.chroot_roots.end());
     layout.chroot_roots.erase(std::unique(layout.chroot_roots.begin(), layout.chroot_roots.end()),
                               layout.chroot_roots.end());
@@ -184,7 +298,9 @@ SystemLayout read_layout(const std::vector<MountEntry>& mounts, bool android_env
 
 bool is_machinery_of_layout(const MountEntry& mount, const SystemLayout& layout) {
     return is_in_chroot_system_folder(mount.mount_point, layout) || is_holding(mount, layout) ||
-           (layout.android && is_android_machinery(mount));
+           (layout.android && is_android_machinery(mount)) ||
+           std::binary_search(layout.runtime_folders.begin(), layout.runtime_folders.end(),
+                              mount.mount_point);
 }
 
 bool is_android_internal_storage(const MountEntry& mount, const SystemLayout& layout) {
@@ -199,6 +315,25 @@ bool is_android_card(const MountEntry& mount, const SystemLayout& layout) {
     const std::string_view name = point.substr(ANDROID_STORAGE.size());
     return !name.empty() && name.find('/') == std::string_view::npos &&
            point != ANDROID_INTERNAL_STORAGE;
+}
+
+}  // namespace drivlet
+
+namespace drivlet {
+
+std::optional<std::size_t> android_card_volume(const std::vector<MountEntry>& mounts,
+                                               const MountEntry& view, const SystemLayout& layout) {
+    if (!is_android_card(view, layout)) {
+        return std::nullopt;
+    }
+    const std::string volume =
+        std::string(ANDROID_CARD_VOLUMES) + std::string(last_name(view.mount_point));
+    for (std::size_t i = mounts.size(); i-- > 0;) {
+        if (mounts[i].mount_point == volume) {
+            return i;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace drivlet

@@ -1,5 +1,4 @@
-// Calls bounded by one deadline: in line, or by helper processes, one per lane, at most the cap at
-// once.
+// Calls bounded by one deadline: in line, or by capped helper processes, one per lane.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -22,9 +22,11 @@ TEST(DeviceFacts, AttributesThatAreNoFilesNeitherHangNorFlood) {
     system.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "Data"});
     const std::string disk = (system.root() / "sys/devices/block/sda").string();
     // A FIFO nobody writes to stands in the removable flag, and an endless
-    // device in the udev record.
+    // device in the udev record, which describes no file system: the links
+    // still name the label.
     std::filesystem::remove(disk + "/removable");
     ASSERT_EQ(::mkfifo((disk + "/removable").c_str(), 0600), 0);
+    std::filesystem::remove(system.root() / "run/udev/data/b8:1");
     system.link("run/udev/data/b8:1", "/dev/zero");
     EXPECT_EQ(read_attribute(disk + "/removable"), "");
     EXPECT_EQ(read_attribute((system.root() / "run/udev/data/b8:1").string())->size(),

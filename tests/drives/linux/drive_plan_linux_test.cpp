@@ -1,5 +1,4 @@
-// The plan of the Linux choice: one drive per file system, the calls it needs and where they run,
-// the letters.
+// The plan of the Linux choice: file systems, their calls and where they run, the letters.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -20,7 +19,8 @@ using testing::mounted;
 DrivePlan plan_of(const std::vector<MountEntry>& mounts) {
     const SystemLayout layout = read_layout(mounts, false);
     const FileSystems file_systems = group_file_systems(mounts, layout);
-    return plan_drives(mounts, layout, file_systems, std::vector<DeviceFacts>(file_systems.size()));
+    return plan_drives(mounts, layout, file_systems,
+                       std::vector<FileSystemFacts>(file_systems.size()));
 }
 
 // What the folder checks of the given mounts answer: a single file each.
@@ -179,6 +179,11 @@ struct CallsCase {
     std::vector<std::string> calls;
 };
 
+// A failed row reads by its name.
+void PrintTo(const CallsCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class PlannedCalls : public ::testing::TestWithParam<CallsCase> {};
 
 TEST_P(PlannedCalls, AskEachMountWhereItCannotHoldUpTheRest) {
@@ -237,6 +242,87 @@ INSTANTIATE_TEST_SUITE_P(
                              mounted("/net", "nfs4", "s:/x", 0, 40),
                              mounted("/network", "tmpfs", "tmpfs", 0, 41)},
                   .calls = {"query /net beneath /net", "query /network", "query /"}}),
+    testing::RowName());
+
+}  // namespace
+}  // namespace drivlet
+
+namespace drivlet {
+namespace {
+
+// A mount table, the mount points whose file system holds a root layer's
+// image (the boot medium), and where every drive stands.
+struct RolesCase {
+    const char* name;
+    std::vector<MountEntry> mounts;
+    std::vector<std::string> boot_media;
+    std::vector<std::string> lettered;
+};
+
+// A failed row reads by its name.
+void PrintTo(const RolesCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class Roles : public ::testing::TestWithParam<RolesCase> {};
+
+MountEntry with_options(MountEntry mount, std::string options) {
+    mount.super_options = std::move(options);
+    return mount;
+}
+
+TEST_P(Roles, TheRootsLayersAreItsOwnAndTheBootMediumStandsOnce) {
+    const RolesCase& row = GetParam();
+    const SystemLayout layout = read_layout(row.mounts, false);
+    const FileSystems file_systems = group_file_systems(row.mounts, layout);
+    std::vector<FileSystemFacts> facts(file_systems.size());
+    for (const std::string& medium : row.boot_media) {
+        for (std::size_t i = 0; i < row.mounts.size(); ++i) {
+            if (row.mounts[i].mount_point == medium) {
+                facts[file_systems.of_mount(i)].boot_medium = true;
+            }
+        }
+    }
+    const DrivePlan plan = plan_drives(row.mounts, layout, file_systems, facts);
+    const LetteredMounts letters = at_letters(plan, letter_drives(row.mounts, plan, {}));
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (letters[i]) {
+            out.push_back(std::string(1, static_cast<char>('A' + i)) + " " +
+                          row.mounts[*letters[i]].mount_point);
+        }
+    }
+    EXPECT_EQ(out, row.lettered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Roles,
+    ::testing::Values(
+        RolesCase{.name = "a_flash_layer_is_the_roots",
+                  .mounts = {with_options(mounted("/", "overlay", "overlayfs:/overlay", 0, 17),
+                                          "rw,lowerdir=/,upperdir=/overlay/upper"),
+                             mounted("/overlay", "jffs2", "/dev/mtdblock5", 31, 5),
+                             folder_mounted("/srv/www", "jffs2", "/dev/mtdblock5", 31, 5)},
+                  .lettered = {"C /"}},
+        RolesCase{.name = "the_boot_medium_stands_at_its_shortest_mount_point",
+                  .mounts = {mounted("/", "overlay", "overlay", 0, 28),
+                             mounted("/usr/lib/live/mount/medium", "iso9660", "/dev/sr0", 11),
+                             mounted("/run/live/medium", "iso9660", "/dev/sr0", 11),
+                             mounted("/media/user/Data", "ext4", "/dev/sda2", 8, 2)},
+                  .boot_media = {"/run/live/medium"},
+                  .lettered = {"C /", "D /media/user/Data", "E /run/live/medium"}},
+        RolesCase{.name = "the_root_is_never_a_layer",
+                  .mounts = {folder_mounted("/", "xfs", "/dev/vda4", 252, 4),
+                             mounted("/sysroot", "xfs", "/dev/vda4", 252, 4),
+                             folder_mounted("/var", "xfs", "/dev/vda4", 252, 4)},
+                  .lettered = {"C /"}},
+        RolesCase{.name = "the_physical_root_under_a_composefs_root",
+                  .mounts = {mounted("/", "overlay", "composefs", 0, 33),
+                             folder_mounted("/sysroot", "btrfs", "/dev/vda3", 0, 35),
+                             folder_mounted("/var", "btrfs", "/dev/vda3", 0, 35),
+                             folder_mounted("/var/home", "btrfs", "/dev/vda3", 0, 35),
+                             mounted("/var/mnt/games", "ext4", "/dev/vdb1", 252, 17)},
+                  .lettered = {"C /", "D /var/mnt/games"}}),
     testing::RowName());
 
 }  // namespace

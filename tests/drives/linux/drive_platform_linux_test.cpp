@@ -1,11 +1,12 @@
-// The Linux drive platform on fake system trees: which drives each kind of machine shows, and the
-// bound on asking them.
+// The Linux platform on fake system trees: the drives of each kind of machine, the bound.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "drives/linux/drive_platform_linux.hpp"
 #include "support/fake_system.hpp"
@@ -50,6 +51,11 @@ struct Machine {
     std::string mountinfo;
     std::vector<ShownDrive> drives;
 };
+
+// A failed row reads by its name.
+void PrintTo(const Machine& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class RealMachines : public ::testing::TestWithParam<Machine> {};
 
@@ -365,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "25 1 0:18 / /acct rw - cgroup none rw\n"
                 "26 1 0:19 / /config rw - configfs none rw\n",
             .drives = {drive('C', Fixed, "", "rootfs"),
-                       drive('D', Removable, "", "sdcardfs", 0x35333632),
+                       drive('D', Removable, "", "vfat", 0x35333632),
                        drive('E', Fixed, "", "sdcardfs")}},
         // A newer phone: the system is the root, shared storage is served by
         // FUSE, and an app's /storage is a folder of the /mnt holder.
@@ -417,8 +423,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "31 30 253:40 /data /data_mirror/data_ce/null rw - f2fs /dev/block/dm-40 rw\n"
                 "32 1 0:24 / /debug_ramdisk rw - tmpfs tmpfs rw\n"
                 "33 1 0:25 / /second_stage_resources rw - tmpfs tmpfs rw\n",
-            .drives = {drive('C', Fixed, "", "ext4"), drive('D', Removable, "", "fuse", 0x1234ABCD),
-                       drive('E', Removable, "", "fuse", 0x6F1E0B21),
+            .drives = {drive('C', Fixed, "", "ext4"),
+                       drive('D', Removable, "", "exfat", 0x1234ABCD),
+                       drive('E', Removable, "", "vfat", 0x6F1E0B21),
                        drive('F', Fixed, "", "fuse")}},
         // The host: the stateful partition, its encrypted part and the OEM
         // partition are the system's; the user's vault is shown where the user
@@ -646,6 +653,289 @@ INSTANTIATE_TEST_SUITE_P(
                            drive('F', Network, "", "fakeowner")}}),
     testing::RowName());
 
+// Many FUSE mounts of a user, whose server names the type it likes.
+std::string user_fuse_pools(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        const std::string id = std::to_string(200 + i);
+        lines += id + " 1 0:" + id + " / /home/eve/pool" + id +
+                 " rw - fuse.mergerfs pool rw,user_id=1000,group_id=1000\n";
+    }
+    return lines;
+}
+
+// Machines whose drives follow from facts the machine gives: the root's
+// layers, a live system's boot medium, udev's records, a container's view of
+// its host, names a user chose.
+INSTANTIATE_TEST_SUITE_P(
+    Principles, RealMachines,
+    ::testing::Values(
+        // A router: the root is an overlay of the firmware's read-only image
+        // (at /rom) and a flash partition (at /overlay), which are C:'s own.
+        Machine{
+            .name = "router_with_an_overlay_root_and_an_sd_card",
+            .devices = {{.name = "mtdblock5", .number = "31:5", .recorded = false},
+                        {.name = "mmcblk0p1",
+                         .number = "179:1",
+                         .disk = "mmcblk0",
+                         .mmc_type = "SD",
+                         .recorded = false}},
+            .mountinfo = "15 1 31:2 / /rom ro,noatime - squashfs /dev/root ro,errors=continue\n"
+                         "16 1 0:4 / /proc rw,nosuid,nodev,noexec,noatime - proc proc rw\n"
+                         "17 1 0:15 / /sys rw,nosuid,nodev,noexec,noatime - sysfs sysfs rw\n"
+                         "18 1 0:16 / /tmp rw,nosuid,nodev,noatime - tmpfs tmpfs rw\n"
+                         "19 1 31:5 / /overlay rw,noatime - jffs2 /dev/mtdblock5 rw\n"
+                         "20 1 0:17 / / rw,noatime - overlay overlayfs:/overlay "
+                         "rw,lowerdir=/,upperdir=/overlay/upper,workdir=/overlay/work\n"
+                         "21 20 0:5 / /dev rw,nosuid,noexec,noatime - tmpfs tmpfs rw,size=512k\n"
+                         "22 21 0:18 / /dev/pts rw - devpts devpts rw,mode=600\n"
+                         "23 17 0:6 / /sys/kernel/debug rw - debugfs debugfs rw\n"
+                         "24 17 0:19 / /sys/fs/bpf rw - bpf bpffs rw\n"
+                         "25 20 179:1 / /mnt/mmcblk0p1 rw,relatime - vfat /dev/mmcblk0p1 rw\n",
+            .drives = {drive('C', Fixed, "", "overlay"), drive('D', Removable, "", "vfat"),
+                       drive('E', RamDisk, "", "tmpfs")}},
+        // Ubuntu from a live USB stick: the stick holds the image, and the
+        // root is an overlay of it over a RAM upper layer the table cannot
+        // show (its options name folders of the boot's own namespace).
+        Machine{
+            .name = "casper_live_usb",
+            .devices = {{.name = "sdb1",
+                         .number = "8:17",
+                         .disk = "sdb",
+                         .removable = true,
+                         .label = "Ubuntu\\x2020.04.6\\x20LTS\\x20amd64",
+                         .uuid = "2023-03-14-14-51-07-00",
+                         .bus = "usb",
+                         .fs_type = "iso9660"},
+                        {.name = "loop0",
+                         .number = "7:0",
+                         .backing_file = "/cdrom/casper/filesystem.squashfs"},
+                        {.name = "loop1",
+                         .number = "7:1",
+                         .backing_file = "/var/lib/snapd/snaps/core20_1828.snap"}},
+            .mountinfo = "1 0 0:25 / / rw,noatime - overlay /cow "
+                         "rw,lowerdir=//filesystem.squashfs,upperdir=/cow/upper,workdir=/cow/work\n"
+                         "22 1 0:20 / /sys rw - sysfs sysfs rw\n"
+                         "23 1 0:21 / /proc rw - proc proc rw\n"
+                         "24 1 0:5 / /dev rw - devtmpfs udev rw\n"
+                         "25 24 0:22 / /dev/pts rw - devpts devpts rw\n"
+                         "26 1 0:23 / /run rw - tmpfs tmpfs rw\n"
+                         "27 1 8:17 / /cdrom ro,noatime - iso9660 /dev/sdb1 ro,nojoliet\n"
+                         "28 1 7:0 / /rofs ro,noatime - squashfs /dev/loop0 ro\n"
+                         "29 1 7:1 / /snap/core20/1828 ro,nodev - squashfs /dev/loop1 ro\n"
+                         "30 26 0:44 / /run/user/999 rw - tmpfs tmpfs rw\n"
+                         "31 1 0:45 / /tmp rw,nosuid,nodev - tmpfs tmpfs rw\n",
+            .drives = {drive('C', Fixed, "", "overlay"),
+                       drive('D', Removable, "Ubuntu 20.04.6 LTS amd64", "iso9660", 0x20230314),
+                       drive('E', RamDisk, "", "tmpfs")}},
+        // Debian from a live DVD: the disc, its image and the RAM upper layer
+        // are mounted under /run/live and seen again under /usr/lib/live. The
+        // disc is one drive, at its first place; the layers are C:'s.
+        Machine{
+            .name = "live_boot_dvd",
+            .devices = {{.name = "sr0",
+                         .number = "11:0",
+                         .removable = true,
+                         .label = "d-live\\x2012.4.0\\x20gn\\x20amd64",
+                         .uuid = "2023-12-10-10-11-22-00",
+                         .bus = "ata",
+                         .fs_type = "iso9660"},
+                        {.name = "loop0",
+                         .number = "7:0",
+                         .backing_file = "/run/live/medium/live/filesystem.squashfs"},
+                        {.name = "sda2",
+                         .number = "8:2",
+                         .disk = "sda",
+                         .label = "Windows",
+                         .uuid = "6A1C4F2D1C4EF51B",
+                         .fs_type = "ntfs"}},
+            .mountinfo = "1 0 0:28 / / rw,noatime - overlay overlay "
+                         "rw,lowerdir=/run/live/rootfs/filesystem.squashfs/,"
+                         "upperdir=/run/live/overlay/rw,workdir=/run/live/overlay/work\n"
+                         "22 1 0:20 / /sys rw - sysfs sysfs rw\n"
+                         "23 1 0:21 / /proc rw - proc proc rw\n"
+                         "24 1 0:5 / /dev rw - devtmpfs udev rw\n"
+                         "25 24 0:22 / /dev/pts rw - devpts devpts rw\n"
+                         "26 1 0:24 / /run rw - tmpfs tmpfs rw\n"
+                         "27 26 11:0 / /run/live/medium ro,noatime - iso9660 /dev/sr0 ro\n"
+                         "28 26 7:0 / /run/live/rootfs/filesystem.squashfs ro,noatime - squashfs "
+                         "/dev/loop0 ro\n"
+                         "29 26 0:27 / /run/live/overlay rw,noatime - tmpfs tmpfs rw\n"
+                         "30 1 11:0 / /usr/lib/live/mount/medium ro,noatime - iso9660 /dev/sr0 ro\n"
+                         "31 1 7:0 / /usr/lib/live/mount/rootfs/filesystem.squashfs ro,noatime - "
+                         "squashfs /dev/loop0 ro\n"
+                         "32 1 0:27 / /usr/lib/live/mount/overlay rw,noatime - tmpfs tmpfs rw\n"
+                         "33 24 0:29 / /dev/shm rw - tmpfs tmpfs rw\n"
+                         "34 26 0:30 / /run/lock rw - tmpfs tmpfs rw\n"
+                         "35 26 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+                         "36 1 8:2 / /media/user/Windows rw - ntfs3 /dev/sda2 rw\n",
+            .drives = {drive('C', Fixed, "", "overlay"),
+                       drive('D', Fixed, "Windows", "ntfs3", 0x1C4EF51B),
+                       drive('E', CdRom, "d-live 12.4.0 gn amd64", "iso9660", 0x20231210)}},
+        // Ubuntu of 2010: runtime state in RAM disks at /var/run, /var/lock
+        // and /lib/init/rw, and udev's links without its records.
+        Machine{.name = "old_ubuntu_with_var_lock",
+                .devices = {{.name = "sda1",
+                             .number = "8:1",
+                             .disk = "sda",
+                             .uuid = "0f4b1c2d-3e4f-4a5b-8c6d-7e8f9a0b1c2d",
+                             .recorded = false},
+                            {.name = "sda5", .number = "8:5", .disk = "sda", .recorded = false},
+                            {.name = "sdb1",
+                             .number = "8:17",
+                             .disk = "sdb",
+                             .removable = true,
+                             .label = "KINGSTON",
+                             .uuid = "4A21-9F0E",
+                             .recorded = false}},
+                .mountinfo = "15 1 8:1 / / rw,relatime - ext4 /dev/disk/by-uuid/"
+                             "0f4b1c2d-3e4f-4a5b-8c6d-7e8f9a0b1c2d rw,errors=remount-ro\n"
+                             "16 15 0:3 / /proc rw - proc none rw\n"
+                             "17 15 0:0 / /sys rw - sysfs none rw\n"
+                             "18 15 0:5 / /dev rw - devtmpfs none rw\n"
+                             "19 18 0:10 / /dev/pts rw - devpts none rw\n"
+                             "20 18 0:15 / /dev/shm rw - tmpfs none rw\n"
+                             "21 15 0:16 / /var/run rw,nosuid - tmpfs none rw,mode=755\n"
+                             "22 15 0:17 / /var/lock rw,nosuid,nodev,noexec - tmpfs none rw\n"
+                             "23 15 0:18 / /lib/init/rw rw,nosuid - tmpfs none rw,mode=755\n"
+                             "24 17 0:19 / /sys/fs/fuse/connections rw - fusectl none rw\n"
+                             "25 15 8:5 / /home rw - ext4 /dev/sda5 rw\n"
+                             "26 15 8:17 / /media/KINGSTON rw,nosuid,nodev - vfat /dev/sdb1 rw\n",
+                .drives = {drive('C', Fixed, "", "ext4", 0x0F4B1C2D), drive('D', Fixed, "", "ext4"),
+                           drive('E', Removable, "KINGSTON", "vfat", 0x4A219F0E)}},
+        // Two backup disks of one model, formatted alike: udev keeps one
+        // link for their label, but a record for each.
+        Machine{.name = "two_disks_with_one_label",
+                .devices = {{.name = "sda1", .number = "8:1", .disk = "sda", .label = "system"},
+                            {.name = "sdb1",
+                             .number = "8:17",
+                             .disk = "sdb",
+                             .label = "Backup",
+                             .uuid = "11111111-aaaa-4bbb-8ccc-000000000001"},
+                            {.name = "sdc1",
+                             .number = "8:33",
+                             .disk = "sdc",
+                             .label = "Backup",
+                             .uuid = "22222222-aaaa-4bbb-8ccc-000000000002"}},
+                .mountinfo = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "2 1 8:17 / /mnt/backup1 rw - ext4 /dev/sdb1 rw\n"
+                             "3 1 8:33 / /mnt/backup2 rw - ext4 /dev/sdc1 rw\n",
+                .drives = {drive('C', Fixed, "system", "ext4"),
+                           drive('D', Fixed, "Backup", "ext4", 0x11111111),
+                           drive('E', Fixed, "Backup", "ext4", 0x22222222)}},
+        // A monitoring container with its host's runtime folder (and the
+        // namespaces in it), the host's kernel modules and a socket bound in,
+        // beside its own data volume.
+        Machine{.name = "container_seeing_its_hosts_folders",
+                .devices = {{.name = "sda1", .number = "8:1", .disk = "sda"},
+                            {.name = "sdb1", .number = "8:17", .disk = "sdb"}},
+                .files = {"etc/resolv.conf", "var/run/docker.sock"},
+                .mountinfo =
+                    "600 550 0:120 / / rw - overlay overlay "
+                    "rw,lowerdir=/var/lib/docker/overlay2/l/A:/var/lib/docker/overlay2/l/B,"
+                    "upperdir=/var/lib/docker/overlay2/x/diff,"
+                    "workdir=/var/lib/docker/overlay2/x/work\n"
+                    "601 600 0:123 / /proc rw - proc proc rw\n"
+                    "602 600 0:124 / /dev rw - tmpfs tmpfs rw\n"
+                    "603 602 0:125 / /dev/pts rw - devpts devpts rw\n"
+                    "604 600 0:126 / /sys ro - sysfs sysfs ro\n"
+                    "605 604 0:127 / /sys/fs/cgroup ro - cgroup2 cgroup ro\n"
+                    "606 600 0:25 / /host/run rw,nosuid,nodev - tmpfs tmpfs rw,mode=755\n"
+                    "607 606 0:4 net:[4026532598] /host/run/netns/cni-1234 rw - nsfs nsfs rw\n"
+                    "608 606 0:4 net:[4026532700] /host/run/docker/netns/abc rw - nsfs nsfs rw\n"
+                    "609 600 8:1 /lib/modules /lib/modules ro,relatime - ext4 /dev/sda1 rw\n"
+                    "610 600 8:1 /var/lib/docker/containers/c/resolv.conf /etc/resolv.conf rw - "
+                    "ext4 /dev/sda1 rw\n"
+                    "611 600 0:25 /docker.sock /var/run/docker.sock rw - tmpfs tmpfs rw\n"
+                    "612 600 8:17 /srv/metrics /data rw - xfs /dev/sdb1 rw\n",
+                .drives = {drive('C', Fixed, "", "overlay"), drive('D', Fixed, "", "xfs")}},
+        // An image-based desktop on btrfs: the root is a composefs view of a
+        // deployment on the physical root at /sysroot, whose subvolumes are
+        // also /var and the users' folders. Two data disks of the user's.
+        Machine{.name = "image_based_desktop",
+                .devices = {{.name = "vda3",
+                             .number = "252:3",
+                             .disk = "vda",
+                             .label = "fedora",
+                             .uuid = "9e4f6c1a-7b2d-4c3e-8f5a-1b2c3d4e5f60",
+                             .fs_type = "btrfs"},
+                            {.name = "vda2", .number = "252:2", .disk = "vda", .label = "boot"},
+                            {.name = "vdb1",
+                             .number = "252:17",
+                             .disk = "vdb",
+                             .label = "games",
+                             .uuid = "c0ffee00-1111-4222-8333-444455556666"},
+                            {.name = "sdc1",
+                             .number = "8:33",
+                             .disk = "sdc",
+                             .removable = true,
+                             .label = "PHOTOS",
+                             .uuid = "5E3A-1B7C",
+                             .bus = "usb",
+                             .fs_type = "exfat"}},
+                .mountinfo =
+                    "1 0 0:33 / / ro,relatime - overlay composefs "
+                    "ro,lowerdir=/run/ostree/.private/cfsroot-lower::/sysroot/ostree/repo/objects,"
+                    "redirect_dir=on,metacopy=on\n"
+                    "60 1 0:35 /root /sysroot ro,relatime - btrfs /dev/vda3 rw,subvol=/root\n"
+                    "61 1 0:35 /root/ostree/deploy/fedora/var /var rw,relatime - btrfs /dev/vda3 "
+                    "rw,subvol=/root\n"
+                    "62 61 0:35 /home /var/home rw,relatime - btrfs /dev/vda3 rw,subvol=/home\n"
+                    "63 1 0:36 / /etc rw - overlay overlay rw,lowerdir=/usr/etc\n"
+                    "64 1 252:2 / /boot rw - ext4 /dev/vda2 rw\n"
+                    "65 1 0:40 / /tmp rw - tmpfs tmpfs rw\n"
+                    "66 1 0:21 / /proc rw - proc proc rw\n"
+                    "67 1 0:26 / /run rw - tmpfs tmpfs rw\n"
+                    "68 61 252:17 / /var/mnt/games rw - ext4 /dev/vdb1 rw\n"
+                    "69 67 8:33 / /run/media/alice/PHOTOS rw,nosuid - exfat /dev/sdc1 rw\n",
+                .drives = {drive('C', Fixed, "", "overlay"),
+                           drive('D', Removable, "PHOTOS", "exfat", 0x5E3A1B7C),
+                           drive('E', RamDisk, "", "tmpfs"),
+                           drive('F', Fixed, "games", "ext4", 0xC0FFEE00)}},
+        // Names a user chose: a stick labelled ".backup" where the desktop
+        // mounts it, a share at a hidden folder, a disk in a hidden folder of
+        // a home; a boot splash's hidden RAM disk stays scratch.
+        Machine{
+            .name = "hidden_names_a_user_chose",
+            .devices = {{.name = "sda1", .number = "8:1", .disk = "sda"},
+                        {.name = "sda3", .number = "8:3", .disk = "sda", .label = "steam"},
+                        {.name = "sdb1",
+                         .number = "8:17",
+                         .disk = "sdb",
+                         .removable = true,
+                         .label = ".backup",
+                         .bus = "usb",
+                         .fs_type = "vfat"}},
+            .mountinfo = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                         "2 1 0:26 / /run rw - tmpfs tmpfs rw\n"
+                         "3 2 8:17 / /run/media/eve/.backup rw - vfat /dev/sdb1 rw\n"
+                         "4 1 0:50 / /mnt/.nas rw - nfs4 nas:/export rw\n"
+                         "5 1 8:3 / /home/eve/.steam rw - ext4 /dev/sda3 rw\n"
+                         "6 1 0:51 / /mnt/.psplash rw - tmpfs tmpfs rw\n",
+            .drives = {drive('C', Fixed, "", "ext4"), drive('D', Fixed, "steam", "ext4"),
+                       drive('E', Network, "", "nfs4"), drive('F', Removable, ".backup", "vfat")}},
+        // 25 FUSE mounts of a user whose server claims a pool of disks: when
+        // letters run out, the kernel's own file systems keep theirs.
+        Machine{.name = "a_users_fuse_mounts_come_last",
+                .devices = {{.name = "sda1", .number = "8:1", .disk = "sda"},
+                            {.name = "sdb1", .number = "8:17", .disk = "sdb", .label = "data"}},
+                .mountinfo = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "2 1 8:17 / /srv/data rw - ext4 /dev/sdb1 rw\n"
+                             "3 1 0:60 / /tmp rw - tmpfs tmpfs rw\n" +
+                             user_fuse_pools(25),
+                .drives =
+                    []() {
+                        std::vector<ShownDrive> drives = {drive('C', Fixed, "", "ext4")};
+                        for (int i = 0; i < 21; ++i) {
+                            drives.push_back(
+                                drive(static_cast<char>('D' + i), Fixed, "", "fuse.mergerfs"));
+                        }
+                        drives.push_back(drive('Y', Fixed, "data", "ext4"));
+                        drives.push_back(drive('Z', RamDisk, "", "tmpfs"));
+                        return drives;
+                    }()}),
+    testing::RowName());
+
 class LinuxPlatform : public ::testing::Test {
   protected:
     FakeSystem system_;
@@ -777,20 +1067,37 @@ TEST_F(LinuxPlatform, AHungFuseMountThatNamesADiskHoldsUpNoOtherDrive) {
                                        not_ready('E', Fixed), drive('F', RamDisk, "", "tmpfs")}));
 }
 
-TEST_F(LinuxPlatform, AndroidsEnvironmentTellsAPhoneItsMountsDoNot) {
-    // The system as root from a device-mapper node and no storage view: only
-    // the environment Android gives every process marks /data as its own.
+TEST_F(LinuxPlatform, AndroidsEnvironmentConfirmsAPhoneButHidesNothingOnADesktop) {
+    // A phone whose system is the root, from a device-mapper node, and no
+    // storage view: its user data partition, one of Android's block devices,
+    // is its own only when the environment Android gives every process says
+    // so. A desktop's disks at the same places stay drives, whatever the
+    // environment says.
     system_.add({.name = "dm-4", .number = "253:4"});
     system_.add({.name = "dm-9", .number = "253:9"});
-    system_.mount_table(
+    const std::string phone =
         "1 0 253:4 / / ro - ext4 /dev/root ro\n"
-        "2 1 253:9 / /data rw - f2fs /dev/mapper/userdata rw\n");
+        "2 1 253:9 / /data rw - f2fs /dev/block/dm-9 rw\n";
+    std::string desktop = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    const std::vector<std::string> places = {"/cache", "/data", "/metadata", "/product", "/system"};
+    std::vector<ShownDrive> desktop_drives = {drive('C', Fixed, "", "ext4")};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const std::string minor = std::to_string(17 + i);
+        desktop += std::to_string(2 + i) + " 1 8:" + minor + " / " + places[i] +
+                   " rw - ext4 /dev/sdb" + minor + " rw\n";
+        desktop_drives.push_back(drive(static_cast<char>('D' + i), Fixed, "", "ext4"));
+    }
     const ShownDrive root = drive('C', Fixed, "", "ext4");
     const ShownDrive data = drive('D', Fixed, "", "f2fs");
-    for (const auto& [android_root, drives] :
-         std::vector<std::pair<std::optional<std::string>, std::vector<ShownDrive>>>{
-             {std::nullopt, {root, data}}, {"", {root, data}}, {"/system", {root}}}) {
+    for (const auto& [android_root, mountinfo, drives] :
+         std::vector<std::tuple<std::optional<std::string>, std::string, std::vector<ShownDrive>>>{
+             {std::nullopt, phone, {root, data}},
+             {"", phone, {root, data}},
+             {"/system", phone, {root}},
+             {"/system", desktop, desktop_drives}}) {
         const testing::ScopedEnvironment environment("ANDROID_ROOT", android_root);
+        std::filesystem::remove(system_.root() / "proc/self/mountinfo");
+        system_.mount_table(mountinfo);
         const auto platform = make_mounts_platform(system_.root(), answering(system_.root()));
         EXPECT_EQ(shown_drives(*platform), drives) << android_root.value_or("(unset)");
     }

@@ -11,6 +11,7 @@ namespace drivlet {
 namespace {
 
 using testing::ANDROID;
+using testing::folder_mounted;
 using testing::mounted;
 
 // A mount, what its device says, the layout of the system it is on, and
@@ -23,6 +24,11 @@ struct KindCase {
     std::optional<DriveType> kind;  // nothing: never a drive
 };
 
+// A failed row reads by its name.
+void PrintTo(const KindCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 const DeviceFacts DISK{.kernel_name = "sda1"};
 
 class DriveKind : public ::testing::TestWithParam<KindCase> {};
@@ -33,8 +39,9 @@ std::optional<DriveType> planned_kind(const MountEntry& mount, const DeviceFacts
                                       const SystemLayout& layout) {
     const std::vector<MountEntry> mounts = {mount};
     const FileSystems file_systems = group_file_systems(mounts, layout);
-    const DrivePlan plan = plan_drives(mounts, layout, file_systems,
-                                       std::vector<DeviceFacts>(file_systems.size(), device));
+    const DrivePlan plan =
+        plan_drives(mounts, layout, file_systems,
+                    std::vector<FileSystemFacts>(file_systems.size(), {.device = device}));
     if (plan.drives.empty()) {
         return std::nullopt;
     }
@@ -268,6 +275,52 @@ INSTANTIATE_TEST_SUITE_P(
                  .layout = {.chroot_roots = {"/mnt/gentoo"}},
                  .kind = DriveType::RamDisk},
         KindCase{.name = "hidden_mount_point", .mount = mounted("/mnt/.psplash", "tmpfs")},
+        // A hidden name hides scratch space only, never a disk, a card or a
+        // share, and never anything in a user's own folders.
+        KindCase{.name = "hidden_share",
+                 .mount = mounted("/mnt/.nas", "nfs4", "nas:/export"),
+                 .kind = DriveType::Network},
+        KindCase{.name = "hidden_disk_in_a_home",
+                 .mount = mounted("/home/eve/.steam", "ext4", "/dev/sda3", 8),
+                 .device = DISK,
+                 .kind = DriveType::Fixed},
+        KindCase{.name = "stick_labelled_hidden",
+                 .mount = mounted("/run/media/eve/.backup", "vfat", "/dev/sdb1", 8),
+                 .device = {.kernel_name = "sdb1", .removable = true},
+                 .kind = DriveType::Removable},
+        KindCase{.name = "stick_labelled_hidden_in_media",
+                 .mount = mounted("/media/eve/.backup", "vfat", "/dev/sdb1", 8),
+                 .device = {.kernel_name = "sdb1", .removable = true},
+                 .kind = DriveType::Removable},
+        KindCase{.name = "hidden_ram_disk_in_a_home",
+                 .mount = mounted("/home/eve/.cache", "tmpfs"),
+                 .kind = DriveType::RamDisk},
+        KindCase{.name = "a_kubelet_named_folder_in_a_home",
+                 .mount = mounted("/home/eve/kubelet/pods/x", "tmpfs"),
+                 .kind = DriveType::RamDisk},
+        KindCase{.name = "a_hidden_users_folder_is_no_home",
+                 .mount = mounted("/home/.config", "tmpfs")},
+        // A host's runtime folder wherever a container sees it, and the
+        // operating system's own folders bound in.
+        KindCase{.name = "hosts_runtime_folder", .mount = mounted("/host/run", "tmpfs")},
+        KindCase{.name = "hosts_runtime_folder_by_its_old_name",
+                 .mount = mounted("/host/var/run", "tmpfs")},
+        KindCase{.name = "a_bound_runtime_folder",
+                 .mount = folder_mounted("/srv/c/run", "ext4", "/dev/sda1", 8),
+                 .device = DISK},
+        KindCase{.name = "a_disk_at_a_folder_named_run",
+                 .mount = mounted("/srv/run", "ext4", "/dev/sdb1", 8),
+                 .device = DISK,
+                 .kind = DriveType::Fixed},
+        KindCase{.name = "kernel_modules",
+                 .mount = folder_mounted("/lib/modules", "ext4", "/dev/sda1", 8),
+                 .device = DISK},
+        KindCase{.name = "system_programs",
+                 .mount = folder_mounted("/usr", "ext4", "/dev/sda1", 8),
+                 .device = DISK},
+        KindCase{.name = "libraries", .mount = mounted("/lib64", "ext4", "/dev/sda6", 8)},
+        KindCase{.name = "old_lock_folder", .mount = mounted("/var/lock", "tmpfs")},
+        KindCase{.name = "old_runtime_folder", .mount = mounted("/lib/init/rw", "tmpfs")},
         KindCase{.name = "a_dot_inside_the_path",
                  .mount = mounted("/srv/.data/disk", "ext4", "/dev/sdb1", 8),
                  .device = DISK,
@@ -355,6 +408,29 @@ INSTANTIATE_TEST_SUITE_P(
                  .mount = mounted("/data", "xfs", "/dev/sdb1", 8),
                  .device = DISK,
                  .kind = DriveType::Fixed},
+        // A disc's format on a stick is the stick's; on a file, a disc.
+        KindCase{.name = "live_image_on_a_stick",
+                 .mount = mounted("/cdrom", "iso9660", "/dev/sdb1", 8),
+                 .device = {.kernel_name = "sdb1", .removable = true},
+                 .kind = DriveType::Removable},
+        KindCase{.name = "live_image_on_a_usb_disk_without_the_flag",
+                 .mount = mounted("/cdrom", "iso9660", "/dev/sdb1", 8),
+                 .device = {.kernel_name = "sdb1", .bus = "usb"},
+                 .kind = DriveType::Removable},
+        KindCase{.name = "mounted_disc_image",
+                 .mount = mounted("/mnt/iso", "iso9660", "/dev/loop3", 7),
+                 .device = {.kernel_name = "loop3"},
+                 .kind = DriveType::CdRom},
+        // The source's text types only a file system no table knows.
+        KindCase{.name = "router_root_whose_source_reads_like_a_share",
+                 .mount = mounted("/", "overlay", "overlayfs:/overlay"),
+                 .kind = DriveType::Fixed},
+        KindCase{.name = "known_local_type_whose_source_reads_like_a_share",
+                 .mount = mounted("/srv/enc", "ecryptfs", "vault:/keys"),
+                 .kind = DriveType::Fixed},
+        KindCase{.name = "unknown_type_of_a_share",
+                 .mount = mounted("/mnt/x", "weirdnetfs", "server:/export"),
+                 .kind = DriveType::Network},
         KindCase{.name = "storage_view_elsewhere",
                  .mount = mounted("/storage/emulated", "fuse", "/dev/fuse"),
                  .kind = DriveType::Unknown},
