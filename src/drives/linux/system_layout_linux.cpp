@@ -37,12 +37,13 @@ constexpr std::array<std::string_view, 7> ROOT_KERNEL_FILE_SYSTEMS = {
 
 // RAM disks the system makes only to hang other mounts on: no drive while
 // they hold one.
-constexpr std::array<std::string_view, 5> MOUNT_HOLDERS = {
+constexpr std::array<std::string_view, 6> MOUNT_HOLDERS = {
     "/media",      // removable media and bridges, on ChromeOS
     "/mnt",        // Android's mount folders
     "/storage",    // Android's storage views
     "/run/media",  // desktops' removable media
     "/host_mnt",   // Docker Desktop's VM: the host's shared folders
+    "/live",       // antiX and MX live systems: their medium, image and layers
 };
 
 // Android's system partitions and runtime views, at or under these.

@@ -772,6 +772,33 @@ INSTANTIATE_TEST_SUITE_P(
             .drives = {drive('C', Fixed, "", "overlay"),
                        drive('D', Fixed, "Windows", "ntfs3", 0x1C4EF51B),
                        drive('E', CdRom, "d-live 12.4.0 gn amd64", "iso9660", 0x20231210)}},
+        // antiX or MX from a stick: medium, image and RAM layer hang on a RAM
+        // disk at /live, and the layers are named in the root's options.
+        Machine{.name = "antix_live_usb",
+                .devices = {{.name = "sdb1",
+                             .number = "8:17",
+                             .disk = "sdb",
+                             .removable = true,
+                             .label = "ANTIX-LIVE",
+                             .uuid = "0C5A-31E2",
+                             .bus = "usb",
+                             .fs_type = "vfat"},
+                            {.name = "loop0",
+                             .number = "7:0",
+                             .backing_file = "/live/boot-dev/antiX/linuxfs"}},
+                .mountinfo = "1 0 0:30 / / rw,relatime - overlay overlay "
+                             "rw,lowerdir=/live/linux,upperdir=/live/aufs-ram/upper,"
+                             "workdir=/live/aufs-ram/work\n"
+                             "20 1 0:21 / /proc rw - proc proc rw\n"
+                             "21 1 0:20 / /sys rw - sysfs sysfs rw\n"
+                             "22 1 0:5 / /dev rw - devtmpfs udev rw\n"
+                             "23 1 0:26 / /live rw - tmpfs tmpfs rw\n"
+                             "24 23 8:17 / /live/boot-dev ro - vfat /dev/sdb1 ro\n"
+                             "25 23 7:0 / /live/linux ro - squashfs /dev/loop0 ro\n"
+                             "26 23 0:27 / /live/aufs-ram rw - tmpfs tmpfs rw\n"
+                             "27 1 0:28 / /run rw - tmpfs tmpfs rw\n",
+                .drives = {drive('C', Fixed, "", "overlay"),
+                           drive('D', Removable, "ANTIX-LIVE", "vfat", 0x0C5A31E2)}},
         // Ubuntu of 2010: runtime state in RAM disks at /var/run, /var/lock
         // and /lib/init/rw, and udev's links without its records.
         Machine{.name = "old_ubuntu_with_var_lock",
