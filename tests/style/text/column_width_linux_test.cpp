@@ -36,7 +36,7 @@ constexpr std::array<CodeRange, 5> NOT_TEXT = {{
 // Unicode versions newer than glibc's locale data: wcwidth knows none of
 // their characters (-1), so only the table measures them.
 constexpr std::array<std::string_view, 1> VERSIONS_NEWER_THAN_GLIBC = {{
-    "15.0",  // glibc 2.36 (Debian 12) has Unicode 14.0.0: CJK Extension H, Kawi, new emoji
+    "15.0",  // 4,489 characters (CJK Extension H, Kawi, new emoji...); glibc 2.36 has 14.0.0
 }};
 
 bool is_text(char32_t code_point) {
