@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
         {"260 CJK", repeated("\u65E5", longest)},
         {"260 combining", repeated("e\u0301", longest / 2)},
         {"260 emoji (pairs)", repeated("\U0001F4BE", longest / 2)},
+        // No column at all: nothing stops the walk before the label's end.
+        {"260 zero-width", std::string("A").append(repeated("\u200C", longest - 1))},
     };
     drivlet::set_override(true);
     std::size_t written = 0;

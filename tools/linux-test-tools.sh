@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes sure the Linux suites' own tools are there: mandoc lints the manual
-# page, script(1) gives the program a terminal. The skip status means "skip
-# the lint".
-exec "$(dirname "$0")/require-packages.sh" "The manual page's lint" \
+# page, script(1) gives the program a terminal, and Debian's Unicode data
+# tells the width test which code points are assigned. The skip status means
+# "skip what needs them".
+exec "$(dirname "$0")/require-packages.sh" "The Linux suites' tools" \
     mandoc=mandoc \
-    script=bsdutils
+    script=bsdutils \
+    /usr/share/unicode/DerivedAge.txt=unicode-data

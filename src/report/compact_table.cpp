@@ -54,9 +54,10 @@ void print_table_row(OutputStream& out, const DriveRecord& record) {
 
 std::string cut_label(std::string_view label) {
     // One pass that stops once the label proves too wide, so a long label
-    // costs no more than its first 21 columns. Whole characters only: a wide
-    // one that would straddle the last kept column is left out (the cell's
-    // fill makes up for it), and a combining mark, taking no column, stays
+    // costs no more than its first 21 columns and the characters among them
+    // that take none. Whole characters only: a wide one that would straddle
+    // the last kept column is left out (the cell's fill makes up for it), and
+    // a character that takes no column, a combining mark or a joiner, stays
     // with the character it follows.
     std::size_t kept = 0;
     std::size_t columns = 0;

@@ -368,7 +368,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptLabel{"combining_accents", "e\u0301te\u0301\\x20cafe\u0301",
                     "e\u0301te\u0301 cafe\u0301            "},
         ScriptLabel{"word_joiners", "\u2060\u2060\u2060\u2060\u2060\u2060X",
-                    "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDX             "}),
+                    "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDX             "},
+        // Characters that draw nothing take no column.
+        ScriptLabel{"zero_width_non_joiners",
+                    "A\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C"
+                    "\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C",
+                    "A\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C"
+                    "\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C\u200C"
+                    "                   "},
+        ScriptLabel{"jamo_and_format_characters", "\u1100\u1160\uFFF9X\uFFFAY\uFFFB\U0001D173Z",
+                    "\u1100\u1160\uFFF9X\uFFFAY\uFFFB\U0001D173Z               "}),
     testing::RowName());
 
 // Started under a name that holds escape sequences, a bell and a direction

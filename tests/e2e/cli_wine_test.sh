@@ -305,6 +305,13 @@ script_label two_emoji '💾💿' '💾💿                '
 script_label combining_accents $'e\xcc\x81te\xcc\x81 cafe\xcc\x81' $'e\xcc\x81te\xcc\x81 cafe\xcc\x81            '
 script_label word_joiners $'\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0\xe2\x81\xa0X' \
     "$fffd$fffd$fffd$fffd$fffd${fffd}X             "
+# Characters that draw nothing take no column: zero-width non-joiners, a
+# Hangul filler after its consonant, interlinear annotation, a musical beam.
+zwnj=$'\xe2\x80\x8c'
+zwnj19=$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj$zwnj
+script_label zero_width_non_joiners "A$zwnj19" "A$zwnj19                   "
+jamo_and_format=$'\xe1\x84\x80\xe1\x85\xa0\xef\xbf\xb9X\xef\xbf\xbaY\xef\xbf\xbb\xf0\x9d\x85\xb3Z'
+script_label jamo_and_format_characters "$jamo_and_format" "$jamo_and_format               "
 rm -f "$g_label"
 wineserver -w
 

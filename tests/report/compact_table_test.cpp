@@ -32,6 +32,14 @@ std::string repeated(std::string_view text, std::size_t times) {
     return out;
 }
 
+std::u16string repeated16(std::u16string_view text, std::size_t times) {
+    std::u16string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 const std::string E_ACUTE_21 = repeated("\u00E9", 21);
 const std::string E_ACUTE_17 = repeated("\u00E9", 17);
 
@@ -242,6 +250,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDX             "},
         LabelCase{"invisible_format_characters", u"a\u00ADb\u180Ec\uFEFFd\u2064e\u206Ff\U000E0041g",
                   "a\uFFFDb\uFFFDc\uFFFDd\uFFFDe\uFFFDf\uFFFDg       "},
+        // Characters that draw nothing take no column, as a terminal lays them out.
+        LabelCase{"zero_width_non_joiners", u"A" + repeated16(u"\u200C", 19),
+                  "A" + repeated("\u200C", 19) + repeated(" ", 19)},
+        LabelCase{"hangul_jamo", u"\u1112\u1161\u11AB\u1100\u1173\u11AF \u1100\u1160\uD7CB",
+                  "\u1112\u1161\u11AB\u1100\u1173\u11AF \u1100\u1160\uD7CB             "},
+        LabelCase{"interlinear_annotation", u"\uFFF9\u6F22\u5B57\uFFFA\u304B\u3093\u3058\uFFFB",
+                  "\uFFF9\u6F22\u5B57\uFFFA\u304B\u3093\u3058\uFFFB          "},
+        LabelCase{"musical_formatting", u"Score \U0001D15F\U0001D173\U0001D160\U0001D174",
+                  "Score \U0001D15F\U0001D173\U0001D160\U0001D174            "},
+        LabelCase{"twenty_columns_and_joiners_stay_whole",
+                  u"ABCDEFGHIJKLMNOPQRST\u200C\u200C\u200C",
+                  "ABCDEFGHIJKLMNOPQRST\u200C\u200C\u200C"},
+        // The joiner after the 17th column stays with the character before it.
+        LabelCase{"joiner_at_the_cut", u"ABCDEFGHIJKLMNOPQ\u200CRSTUV",
+                  "ABCDEFGHIJKLMNOPQ\u200C..."},
         LabelCase{"latin_unchanged", u"Windows", "Windows             "}),
     testing::RowName());
 

@@ -13,8 +13,10 @@ inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 // continue a multi-byte sequence starts a character.
 std::size_t count_characters(std::string_view utf8);
 
-// Terminal columns of one character: two for East Asian Wide and Fullwidth,
-// none for combining marks and the zero width joiner, one for the rest.
+// Terminal columns of one character, as glibc's wcwidth counts them: two for
+// East Asian Wide and Fullwidth, none for marks and format characters that
+// draw nothing of their own and for the Hangul vowels and final consonants
+// that join the consonant before them, one for the rest.
 std::size_t column_width(char32_t code_point);
 
 // One character of UTF-8 text, as a terminal lays it out. A byte that starts

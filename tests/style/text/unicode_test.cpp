@@ -23,7 +23,12 @@ TEST(Unicode, ColumnWidthOfKnownCharacters) {
         {U'\u0301', 0},     {U'\u20DD', 0},     {U'\u200D', 0},      // Mn, Me, the joiner
         {U'\uFE0F', 0},     {U'\U000E0100', 0},                      // variation selectors
         {U'\u302A', 0},     {U'\u3099', 0},                          // marks within wide blocks
-        {U'\u200B', 1},     {U'\u2060', 1},                          // Cf, not Mn
+        {U'\u200B', 0},     {U'\u200C', 0},     {U'\u2060', 0},      // format characters (Cf)
+        {U'\uFFF9', 0},     {U'\uFFFB', 0},     {U'\U0001D173', 0},  // annotation, music format
+        {U'\u1160', 0},     {U'\u11A8', 0},  // Hangul vowel, final consonant
+        {U'\uD7B0', 0},     {U'\uD7FB', 0},  // the same, extended
+        {U'\u00AD', 1},     {U'\u0600', 1},     {U'\U000110BD', 1},  // format characters, seen
+        {U'\u3248', 2},     {U'\u4DC0', 2},                          // wide among ideographs
         {U'\u1100', 2},     {U'\u3042', 2},     {U'\u30E9', 2},      // Hangul jamo, kana
         {U'\u65E5', 2},     {U'\uAC00', 2},     {U'\uD7A3', 2},      // ideograph, Hangul syllables
         {U'\u3000', 2},     {U'\uFF21', 2},     {U'\uFFE6', 2},      // fullwidth forms
