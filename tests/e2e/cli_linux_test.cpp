@@ -20,6 +20,7 @@ using Env = std::map<std::string, std::string>;
 
 const std::string BINARY = DRIVLET_BINARY;
 const std::string FUSE_STUB_PROGRAM = FUSE_STUB;
+const std::string RESTRICTED_START_PROGRAM = RESTRICTED_START;
 const std::string STATIC_BINARY = DRIVLET_STATIC_BINARY;
 const std::string EMULATOR = DRIVLET_TEST_EMULATOR;  // empty but in a cross build
 
@@ -196,6 +197,83 @@ TEST(Cli, WithoutAProcessToBeHadAVolumeThatMayHangIsNotReady) {
     // Not made at all, it is not waited for either.
     EXPECT_LT(spent, std::chrono::milliseconds(1000));
 }
+
+// A run that dies of a signal while its helpers wait on a file system that
+// never reads their requests, so that a helper can still be killed: no helper
+// may outlive it.
+struct SignalledRun {
+    const char* name;
+    std::vector<std::string> command;  // the binary stands as "$0" in a shell's words
+    int status = 0;                    // how the command ends
+};
+
+class SignalledRuns : public ::testing::TestWithParam<SignalledRun> {};
+
+TEST_P(SignalledRuns, LeaveNoHelperBehind) {
+    if (!EMULATOR.empty()) {
+        GTEST_SKIP() << "the emulator's own processes outlive the binary's";
+    }
+    const ScratchFolder folder;
+    std::vector<std::string> command = {FUSE_STUB_PROGRAM, "deaf",         folder.path(),
+                                        "server:/export",  "--count-left", "--"};
+    for (const std::string& word : GetParam().command) {
+        command.push_back(word == "BINARY" ? BINARY : word);
+    }
+    const ChildResult run = run_command(command, {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with(testing::TABLE_HEADING)) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SignalledRuns,
+    ::testing::Values(
+        // The reader goes away once it has the heading and C:'s row, which
+        // come after the helpers started; the next row ends the run.
+        SignalledRun{"reader_gone", {"/bin/sh", "-c", "\"$0\" -nc | head -3", "BINARY"}, 0},
+        SignalledRun{"terminated",
+                     {"/bin/sh", "-c",
+                      "\"$0\" -nc & sleep 0.5; kill -TERM $!; { wait $!; } 2>/dev/null", "BINARY"},
+                     128 + SIGTERM},
+        SignalledRun{"alarm_inherited",
+                     {RESTRICTED_START_PROGRAM, "--alarm", "1", "--", "BINARY", "-nc"},
+                     128 + SIGALRM}),
+    testing::RowName());
+
+// Where the kernel will not close a range of descriptors at once (an older
+// kernel, a container's seccomp profile), a copy of standard output above the
+// soft limit must still be closed in every helper: one stuck in the kernel
+// would otherwise keep the pipeline open.
+struct RefusedRangeClose {
+    const char* name;
+    std::string error;
+};
+
+class RefusedRangeCloses : public ::testing::TestWithParam<RefusedRangeClose> {};
+
+TEST_P(RefusedRangeCloses, KeepNoPipelineOpen) {
+    if (!EMULATOR.empty()) {
+        GTEST_SKIP() << "the emulator cannot filter the binary's system calls";
+    }
+    const ScratchFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        run_command({FUSE_STUB_PROGRAM, "hang", folder.path(), "server:/export", "--",
+                     RESTRICTED_START_PROGRAM, "--refuse", "close_range=" + GetParam().error,
+                     "--copy-stdout-to", "50", "--descriptor-limit", "20", "--", BINARY, "-nc"});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<Not Ready>          Network    <Unknown>  <Unknown> \n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedRangeCloses,
+                         ::testing::Values(RefusedRangeClose{"no_such_call", "ENOSYS"},
+                                           RefusedRangeClose{"forbidden", "EPERM"}),
+                         testing::RowName());
 
 TEST(Cli, OutputBeyondTheFileSizeLimitIsAWriteError) {
     const ScratchFolder folder;
