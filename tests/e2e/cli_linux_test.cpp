@@ -198,6 +198,28 @@ TEST(Cli, WithoutAProcessToBeHadAVolumeThatMayHangIsNotReady) {
     EXPECT_LT(spent, std::chrono::milliseconds(1000));
 }
 
+TEST(Cli, AsTheFirstProcessOfItsNamespaceItEndsWithinTheBudget) {
+    if (!EMULATOR.empty()) {
+        GTEST_SKIP() << "the emulator cannot be the first process of a namespace for the binary";
+    }
+    // The kernel ends the first process of a PID namespace only once every
+    // process of it has ended, and the server holds every request it reads:
+    // a helper that asked it would hold up the run's end, and the pipeline,
+    // for the 20 seconds the server keeps it.
+    const ScratchFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        run_command({FUSE_STUB_PROGRAM, "hold", folder.path(), "server:/export", "--",
+                     "/usr/bin/unshare", "--pid", "--fork", BINARY, "-nc"});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<Not Ready>          Network    <Unknown>  <Unknown> \n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
 // A run that dies of a signal while its helpers wait on a file system that
 // never reads their requests, so that a helper can still be killed: no helper
 // may outlive it.

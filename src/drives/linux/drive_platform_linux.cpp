@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "drives/drive_type.hpp"
 #include "drives/linux/bounded_calls_linux.hpp"
@@ -47,6 +48,15 @@ void copy_name(std::string_view text, char16_t* buffer, std::uint32_t size) {
 
 // A folder check's answer for a mount point that is something else.
 constexpr int NOT_A_FOLDER = 1;
+
+// Whether this process is the first of its PID namespace (a container's
+// entry point, `unshare -pf`). The kernel ends such a process only once every
+// other process of its namespace has ended, so a helper that a FUSE server
+// keeps in the kernel past SIGKILL would hold up the run's end, and its
+// pipeline, until the server answered.
+bool first_of_its_namespace() {
+    return ::getpid() == 1;
+}
 
 // The mount table and what the whole of it says of the system.
 struct MountTable {
@@ -177,11 +187,16 @@ class MountsPlatform final : public DrivePlatform {
     }
 
     // Every call of the plan, numbered as the plan numbers them, started
-    // at once.
+    // at once. The first process of a PID namespace makes no call that may
+    // outlast SIGKILL: it answers as failed, so a folder check leaves its
+    // mount standing and a drive shows not ready.
     void start_calls(const std::vector<MountEntry>& mounts, const DrivePlan& plan) {
+        const bool only_killable = first_of_its_namespace();
         for (const PlannedCall& call : plan.calls) {
             std::string path = root_ + mounts[call.mount].mount_point;
-            if (call.kind == CallKind::FOLDER_CHECK) {
+            if (call.outlasts_kill && only_killable) {
+                calls_->add([] { return CallAnswer{}; }, std::nullopt);
+            } else if (call.kind == CallKind::FOLDER_CHECK) {
                 calls_->add(
                     [path = std::move(path)] {
                         CallAnswer answer;
