@@ -427,6 +427,31 @@ TEST_F(ChrootedRun, AHungFileSystemHoldsUpNoOtherDrive) {
     EXPECT_LT(spent, std::chrono::milliseconds(2500));
 }
 
+TEST_F(ChrootedRun, MountPointsLongerThanPathMaxAreAsked) {
+    // Longer than the kernel takes as one path: each is walked to a piece at
+    // a time, the RAM disk's in line and the share's by its helper.
+    std::string deep;
+    for (int k = 0; k < 20; ++k) {
+        deep += "/" + std::string(249, static_cast<char>('a' + k));
+    }
+    ASSERT_EQ(deep.size(), 5000u);
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "System"});
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:41 / /m" +
+        deep +
+        " rw - tmpfs tmpfs rw\n"
+        "3 1 0:50 / /n" +
+        deep + " rw - nfs4 server:/export rw\n");
+    const ChildResult run = drivlet_in_root({"-nc"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    System               Fixed      ext4       0000:0000 \n"
+                           "D:\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n"
+                           "E:\\    <No Label>           Network    nfs4       0000:0000 \n");
+}
+
 // A label as udev names its link (bytes of UTF-8, a blank as \x20) and the
 // 20 columns of its cell: the Type column starts at column 28 in every script.
 struct ScriptLabel {

@@ -17,6 +17,7 @@
 #include "drives/linux/drive_plan_linux.hpp"
 #include "drives/linux/mount_names_linux.hpp"
 #include "drives/linux/mount_rules_linux.hpp"
+#include "drives/linux/path_status_linux.hpp"
 #include "drives/linux/system_files_linux.hpp"
 #include "drives/linux/volume_facts_linux.hpp"
 #include "style/text/unicode.hpp"
@@ -202,7 +203,7 @@ class MountsPlatform final : public DrivePlatform {
                         CallAnswer answer;
                         struct stat status {};
                         answer.result =
-                            ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)
+                            file_status(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)
                                 ? NOT_A_FOLDER
                                 : 0;
                         return answer;
