@@ -427,6 +427,29 @@ TEST_F(ChrootedRun, AHungFileSystemHoldsUpNoOtherDrive) {
     EXPECT_LT(spent, std::chrono::milliseconds(2500));
 }
 
+TEST_F(ChrootedRun, OutOfMemoryIsSaidAfterTheLinesWritten) {
+    // 3,000 mounts at long mount points: more than the address space allows
+    // once the heading is written.
+    std::string mounts = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    const std::string deep = "/" + std::string(250, 'm') + "/" + std::string(250, 'n') + "/" +
+                             std::string(250, 'o') + "/" + std::string(250, 'p') + "/" +
+                             std::string(250, 'q') + "/" + std::string(250, 'r');
+    for (int k = 0; k < 3000; ++k) {
+        mounts += std::to_string(2 + k) + " 1 0:" + std::to_string(100 + k) + " / /srv" + deep +
+                  std::to_string(k) + " rw - tmpfs tmpfs rw\n";
+    }
+    system_.write("proc/self/mountinfo", mounts);
+    const ChildResult run =
+        testing::run_child("/usr/bin/prlimit",
+                           {"prlimit", "--as=" + std::to_string(6 << 20), "/usr/sbin/chroot",
+                            system_.root().string(), "/drivlet", "-nc"},
+                           {});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "drivlet: out of memory\n");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING);
+}
+
 TEST_F(ChrootedRun, MountPointsLongerThanPathMaxAreAsked) {
     // Longer than the kernel takes as one path: each is walked to a piece at
     // a time, the RAM disk's in line and the share's by its helper.
