@@ -1,11 +1,14 @@
 // The real Linux binaries end to end: pipes, terminals, hung mounts, fake system roots.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
+#include "drives/linux/bounded_calls_linux.hpp"
 #include "e2e/child_process.hpp"
 #include "support/capture.hpp"
 #include "support/fake_system.hpp"
@@ -425,6 +428,104 @@ TEST_F(ChrootedRun, AHungFileSystemHoldsUpNoOtherDrive) {
                            "E:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n"
                            "F:\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n");
     EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+// The rows of RAM disks at /r00 onwards, from D: (as lettered) or as mount
+// table lines (device numbers from 0:100).
+std::string ram_disk_rows(char first_letter, int count) {
+    std::string rows;
+    for (int k = 0; k < count; ++k) {
+        rows += std::string(1, static_cast<char>(first_letter + k)) +
+                ":\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n";
+    }
+    return rows;
+}
+
+std::string ram_disk_mounts(int count) {
+    std::string lines;
+    for (int k = 0; k < count; ++k) {
+        const std::string number = std::to_string(k);
+        lines += std::to_string(100 + k) + " 1 0:" + std::to_string(100 + k) + " / /r" +
+                 (k < 10 ? "0" : "") + number + " rw - tmpfs tmpfs rw\n";
+    }
+    return lines;
+}
+
+TEST_F(ChrootedRun, AHungFolderCheckAmongMoreDrivesThanLettersCostsOnlyItsDrive) {
+    // A loop-mounted disk's folder bound beneath a FUSE mount that never
+    // answers, and elsewhere; 30 RAM disks. The check of the folder beneath
+    // the hung mount never answers: it may cost only its own drive.
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "System"});
+    system_.add({.name = "loop0", .number = "7:0"});
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:60 / /h rw - fuse.drivlet-stub /dev/fuse rw\n"
+        "3 2 7:0 /shared /h/x rw - ext4 /dev/loop0 rw\n"
+        "4 1 7:0 /other /zzzz/other rw - ext4 /dev/loop0 rw\n" +
+        ram_disk_mounts(30));
+    const std::string hung = (system_.root() / "h").string();
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        testing::run_child(FUSE_STUB_PROGRAM,
+                           {FUSE_STUB_PROGRAM, "hang", hung, "/dev/fuse", "--", "/usr/sbin/chroot",
+                            system_.root().string(), "/drivlet", "-nc"},
+                           {});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // The disk first (fixed disks get letters first), then as many RAM disks
+    // as letters are left; the FUSE mount, unknown, gets none.
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    System               Fixed      ext4       0000:0000 \n"
+                           "D:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n" +
+                           ram_disk_rows('E', 22));
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+TEST_F(ChrootedRun, AThousandFoldersBoundBeneathAHungMountForkNoMoreThanTheCap) {
+    const std::string strace = "/usr/bin/strace";
+    if (!std::filesystem::exists(strace)) {
+        GTEST_SKIP() << "counts the run's processes with strace";
+    }
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "System"});
+    system_.add({.name = "loop0", .number = "7:0"});
+    std::string mounts =
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:60 / /h rw - fuse.drivlet-stub /dev/fuse rw\n";
+    for (int k = 0; k < 1000; ++k) {
+        mounts += std::to_string(3 + k) + " 2 7:0 /f" + std::to_string(k) + " /h/b" +
+                  std::to_string(1000 + k) + " rw - ext4 /dev/loop0 rw\n";
+    }
+    system_.mount_table(mounts);
+    // The server never reads a request, so that the helpers can be killed at
+    // the run's end, and strace, which waits for every process it follows,
+    // ends with the run.
+    const std::string hung = (system_.root() / "h").string();
+    const std::string trace = (system_.root() / "trace").string();
+    const ChildResult run =
+        testing::run_child(FUSE_STUB_PROGRAM,
+                           {FUSE_STUB_PROGRAM, "deaf", hung, "/dev/fuse", "--", strace, "-f", "-qq",
+                            "-e", "trace=fork,vfork,clone,clone3", "-o", trace, "/usr/sbin/chroot",
+                            system_.root().string(), "/drivlet", "-nc"},
+                           {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    System               Fixed      ext4       0000:0000 \n"
+                           "D:\\    <Not Ready>          Unknown    <Unknown>  <Unknown> \n"
+                           "E:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n");
+    // Every process started, by the lines of the trace that end in its number.
+    std::ifstream lines(trace);
+    std::size_t started = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.rfind(" = ");
+        started +=
+            equals != std::string::npos && std::isdigit(line[equals + 3]) && line[equals + 3] != '0'
+                ? 1
+                : 0;
+    }
+    EXPECT_GE(started, 1u);
+    EXPECT_LE(started, HELPER_PROCESS_CAP);
 }
 
 TEST_F(ChrootedRun, OutOfMemoryIsSaidAfterTheLinesWritten) {
