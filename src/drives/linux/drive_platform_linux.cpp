@@ -192,10 +192,9 @@ class MountsPlatform final : public DrivePlatform {
     // outlast SIGKILL: it answers as failed, so a folder check leaves its
     // mount standing and a drive shows not ready.
     void start_calls(const std::vector<MountEntry>& mounts, const DrivePlan& plan) {
-        const bool only_killable = first_of_its_namespace();
         for (const PlannedCall& call : plan.calls) {
             std::string path = root_ + mounts[call.mount].mount_point;
-            if (call.outlasts_kill && only_killable) {
+            if (call.outlasts_kill && first_of_its_namespace()) {
                 calls_->add([] { return CallAnswer{}; }, std::nullopt);
             } else if (call.kind == CallKind::FOLDER_CHECK) {
                 calls_->add(
