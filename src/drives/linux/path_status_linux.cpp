@@ -55,7 +55,8 @@ bool walk_beneath(const char* path, Beneath& beneath) {
             ++beneath.rest;
         }
     }
-    if (*beneath.rest == '\0') {
+    // A long path that ends in a slash names the last folder opened.
+    if (beneath.folder != AT_FDCWD && *beneath.rest == '\0') {
         beneath.rest = ".";
     }
     return true;

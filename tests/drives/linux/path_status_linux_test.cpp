@@ -56,6 +56,8 @@ TEST_F(DeepPath, AFolderAndAFileBeyondPathMaxAnswer) {
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     ASSERT_EQ(file_status((deep_ + "/file").c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
+    ASSERT_EQ(file_status((deep_ + "/").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
     struct statvfs volume {};
     struct statvfs expected {};
     ASSERT_EQ(volume_status(deep_.c_str(), &volume), 0);
@@ -97,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailingPath{.name = "a_name_longer_than_path_max",
                     .beneath_deep = "/" + std::string(PATH_MAX + 10, 'x'),
                     .error = ENAMETOOLONG},
-        FailingPath{.name = "missing_short", .path = "/nonexistent-drivlet-path", .error = ENOENT}),
+        FailingPath{.name = "missing_short", .path = "/nonexistent-drivlet-path", .error = ENOENT},
+        FailingPath{.name = "empty", .path = "", .error = ENOENT}),
     testing::RowName());
 
 }  // namespace
