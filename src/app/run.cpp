@@ -1,6 +1,8 @@
 // One run, from the argument list to the exit status.
 #include "app/run.hpp"
 
+#include <new>
+
 #include "app/arguments.hpp"
 #include "app/help.hpp"
 #include "app/options.hpp"
@@ -59,9 +61,20 @@ int run_with(std::span<const std::string> arguments, DrivePlatform& platform, Ou
 
 int run(int argc, char** argv) {
     begin_process();
-    const std::vector<std::string> arguments = argument_list(argc, argv);
-    const auto platform = make_system_platform();
-    int status = run_with(arguments, *platform, standard_output());
+    int status = 0;
+    try {
+        const std::vector<std::string> arguments = argument_list(argc, argv);
+        const auto platform = make_system_platform();
+        status = run_with(arguments, *platform, standard_output());
+    } catch (const std::bad_alloc&) {
+        // Memory ran out (an address-space limit, a huge mount table): the
+        // lines already written stand, no part of a line follows them, and
+        // the run says why it stopped. The run's own memory is free again by
+        // now, its helpers ended with the platform.
+        standard_output().drop_pending();
+        write_standard_error("drivlet: out of memory\n");
+        status = 1;
+    }
     const std::optional<std::string> close_failure = end_process();
     if (status == 0 && close_failure) {
         status = report_write_error(*close_failure);

@@ -1,11 +1,14 @@
 // The real Linux binaries end to end: pipes, terminals, hung mounts, fake system roots.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
+#include "drives/linux/bounded_calls_linux.hpp"
 #include "e2e/child_process.hpp"
 #include "support/capture.hpp"
 #include "support/fake_system.hpp"
@@ -20,6 +23,7 @@ using Env = std::map<std::string, std::string>;
 
 const std::string BINARY = DRIVLET_BINARY;
 const std::string FUSE_STUB_PROGRAM = FUSE_STUB;
+const std::string RESTRICTED_START_PROGRAM = RESTRICTED_START;
 const std::string STATIC_BINARY = DRIVLET_STATIC_BINARY;
 const std::string EMULATOR = DRIVLET_TEST_EMULATOR;  // empty but in a cross build
 
@@ -197,6 +201,105 @@ TEST(Cli, WithoutAProcessToBeHadAVolumeThatMayHangIsNotReady) {
     EXPECT_LT(spent, std::chrono::milliseconds(1000));
 }
 
+TEST(Cli, AsTheFirstProcessOfItsNamespaceItEndsWithinTheBudget) {
+    if (!EMULATOR.empty()) {
+        GTEST_SKIP() << "the emulator cannot be the first process of a namespace for the binary";
+    }
+    // The kernel ends the first process of a PID namespace only once every
+    // process of it has ended, and the server holds every request it reads:
+    // a helper that asked it would hold up the run's end, and the pipeline,
+    // for the 20 seconds the server keeps it.
+    const ScratchFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        run_command({FUSE_STUB_PROGRAM, "hold", folder.path(), "server:/export", "--",
+                     "/usr/bin/unshare", "--pid", "--fork", BINARY, "-nc"});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<Not Ready>          Network    <Unknown>  <Unknown> \n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+// A run that dies of a signal while its helpers wait on a file system that
+// never reads their requests, so that a helper can still be killed: no helper
+// may outlive it.
+struct SignalledRun {
+    const char* name;
+    std::vector<std::string> command;  // the binary stands as "$0" in a shell's words
+    int status = 0;                    // how the command ends
+};
+
+class SignalledRuns : public ::testing::TestWithParam<SignalledRun> {};
+
+TEST_P(SignalledRuns, LeaveNoHelperBehind) {
+    if (!EMULATOR.empty()) {
+        GTEST_SKIP() << "the emulator's own processes outlive the binary's";
+    }
+    const ScratchFolder folder;
+    std::vector<std::string> command = {FUSE_STUB_PROGRAM, "deaf",         folder.path(),
+                                        "server:/export",  "--count-left", "--"};
+    for (const std::string& word : GetParam().command) {
+        command.push_back(word == "BINARY" ? BINARY : word);
+    }
+    const ChildResult run = run_command(command, {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with(testing::TABLE_HEADING)) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SignalledRuns,
+    ::testing::Values(
+        // The reader goes away once it has the heading and C:'s row, which
+        // come after the helpers started; the next row ends the run.
+        SignalledRun{"reader_gone", {"/bin/sh", "-c", "\"$0\" -nc | head -3", "BINARY"}, 0},
+        SignalledRun{"terminated",
+                     {"/bin/sh", "-c",
+                      "\"$0\" -nc & sleep 0.5; kill -TERM $!; { wait $!; } 2>/dev/null", "BINARY"},
+                     128 + SIGTERM},
+        SignalledRun{"alarm_inherited",
+                     {RESTRICTED_START_PROGRAM, "--alarm", "1", "--", "BINARY", "-nc"},
+                     128 + SIGALRM}),
+    testing::RowName());
+
+// Where the kernel will not close a range of descriptors at once (an older
+// kernel, a container's seccomp profile), a copy of standard output above the
+// soft limit must still be closed in every helper: one stuck in the kernel
+// would otherwise keep the pipeline open.
+struct RefusedRangeClose {
+    const char* name;
+    std::string error;
+};
+
+class RefusedRangeCloses : public ::testing::TestWithParam<RefusedRangeClose> {};
+
+TEST_P(RefusedRangeCloses, KeepNoPipelineOpen) {
+    if (!EMULATOR.empty()) {
+        GTEST_SKIP() << "the emulator cannot filter the binary's system calls";
+    }
+    const ScratchFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        run_command({FUSE_STUB_PROGRAM, "hang", folder.path(), "server:/export", "--",
+                     RESTRICTED_START_PROGRAM, "--refuse", "close_range=" + GetParam().error,
+                     "--copy-stdout-to", "50", "--descriptor-limit", "20", "--", BINARY, "-nc"});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<Not Ready>          Network    <Unknown>  <Unknown> \n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedRangeCloses,
+                         ::testing::Values(RefusedRangeClose{"no_such_call", "ENOSYS"},
+                                           RefusedRangeClose{"forbidden", "EPERM"}),
+                         testing::RowName());
+
 TEST(Cli, OutputBeyondTheFileSizeLimitIsAWriteError) {
     const ScratchFolder folder;
     const std::string file = folder.path() + "/out";
@@ -325,6 +428,152 @@ TEST_F(ChrootedRun, AHungFileSystemHoldsUpNoOtherDrive) {
                            "E:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n"
                            "F:\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n");
     EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+// The rows of RAM disks at /r00 onwards, from D: (as lettered) or as mount
+// table lines (device numbers from 0:100).
+std::string ram_disk_rows(char first_letter, int count) {
+    std::string rows;
+    for (int k = 0; k < count; ++k) {
+        rows += std::string(1, static_cast<char>(first_letter + k)) +
+                ":\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n";
+    }
+    return rows;
+}
+
+std::string ram_disk_mounts(int count) {
+    std::string lines;
+    for (int k = 0; k < count; ++k) {
+        const std::string number = std::to_string(k);
+        lines += std::to_string(100 + k) + " 1 0:" + std::to_string(100 + k) + " / /r" +
+                 (k < 10 ? "0" : "") + number + " rw - tmpfs tmpfs rw\n";
+    }
+    return lines;
+}
+
+TEST_F(ChrootedRun, AHungFolderCheckAmongMoreDrivesThanLettersCostsOnlyItsDrive) {
+    // A loop-mounted disk's folder bound beneath a FUSE mount that never
+    // answers, and elsewhere; 30 RAM disks. The check of the folder beneath
+    // the hung mount never answers: it may cost only its own drive.
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "System"});
+    system_.add({.name = "loop0", .number = "7:0"});
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:60 / /h rw - fuse.drivlet-stub /dev/fuse rw\n"
+        "3 2 7:0 /shared /h/x rw - ext4 /dev/loop0 rw\n"
+        "4 1 7:0 /other /zzzz/other rw - ext4 /dev/loop0 rw\n" +
+        ram_disk_mounts(30));
+    const std::string hung = (system_.root() / "h").string();
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult run =
+        testing::run_child(FUSE_STUB_PROGRAM,
+                           {FUSE_STUB_PROGRAM, "hang", hung, "/dev/fuse", "--", "/usr/sbin/chroot",
+                            system_.root().string(), "/drivlet", "-nc"},
+                           {});
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // The disk first (fixed disks get letters first), then as many RAM disks
+    // as letters are left; the FUSE mount, unknown, gets none.
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    System               Fixed      ext4       0000:0000 \n"
+                           "D:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n" +
+                           ram_disk_rows('E', 22));
+    EXPECT_LT(spent, std::chrono::milliseconds(2500));
+}
+
+TEST_F(ChrootedRun, AThousandFoldersBoundBeneathAHungMountForkNoMoreThanTheCap) {
+    const std::string strace = "/usr/bin/strace";
+    if (!std::filesystem::exists(strace)) {
+        GTEST_SKIP() << "counts the run's processes with strace";
+    }
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "System"});
+    system_.add({.name = "loop0", .number = "7:0"});
+    std::string mounts =
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:60 / /h rw - fuse.drivlet-stub /dev/fuse rw\n";
+    for (int k = 0; k < 1000; ++k) {
+        mounts += std::to_string(3 + k) + " 2 7:0 /f" + std::to_string(k) + " /h/b" +
+                  std::to_string(1000 + k) + " rw - ext4 /dev/loop0 rw\n";
+    }
+    system_.mount_table(mounts);
+    // The server never reads a request, so that the helpers can be killed at
+    // the run's end, and strace, which waits for every process it follows,
+    // ends with the run.
+    const std::string hung = (system_.root() / "h").string();
+    const std::string trace = (system_.root() / "trace").string();
+    const ChildResult run =
+        testing::run_child(FUSE_STUB_PROGRAM,
+                           {FUSE_STUB_PROGRAM, "deaf", hung, "/dev/fuse", "--", strace, "-f", "-qq",
+                            "-e", "trace=fork,vfork,clone,clone3", "-o", trace, "/usr/sbin/chroot",
+                            system_.root().string(), "/drivlet", "-nc"},
+                           {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    System               Fixed      ext4       0000:0000 \n"
+                           "D:\\    <Not Ready>          Unknown    <Unknown>  <Unknown> \n"
+                           "E:\\    <Not Ready>          Fixed      <Unknown>  <Unknown> \n");
+    // Every process started, by the lines of the trace that end in its number.
+    std::ifstream lines(trace);
+    std::size_t started = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.rfind(" = ");
+        started +=
+            equals != std::string::npos && std::isdigit(line[equals + 3]) && line[equals + 3] != '0'
+                ? 1
+                : 0;
+    }
+    EXPECT_GE(started, 1u);
+    EXPECT_LE(started, HELPER_PROCESS_CAP);
+}
+
+TEST_F(ChrootedRun, OutOfMemoryIsSaidAfterTheLinesWritten) {
+    // 3,000 mounts at long mount points: more than the address space allows
+    // once the heading is written.
+    std::string mounts = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    const std::string deep = "/" + std::string(250, 'm') + "/" + std::string(250, 'n') + "/" +
+                             std::string(250, 'o') + "/" + std::string(250, 'p') + "/" +
+                             std::string(250, 'q') + "/" + std::string(250, 'r');
+    for (int k = 0; k < 3000; ++k) {
+        mounts += std::to_string(2 + k) + " 1 0:" + std::to_string(100 + k) + " / /srv" + deep +
+                  std::to_string(k) + " rw - tmpfs tmpfs rw\n";
+    }
+    system_.write("proc/self/mountinfo", mounts);
+    const ChildResult run =
+        testing::run_child("/usr/bin/prlimit",
+                           {"prlimit", "--as=" + std::to_string(6 << 20), "/usr/sbin/chroot",
+                            system_.root().string(), "/drivlet", "-nc"},
+                           {});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "drivlet: out of memory\n");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING);
+}
+
+TEST_F(ChrootedRun, MountPointsLongerThanPathMaxAreAsked) {
+    // Longer than the kernel takes as one path: each is walked to a piece at
+    // a time, the RAM disk's in line and the share's by its helper.
+    std::string deep;
+    for (int k = 0; k < 20; ++k) {
+        deep += "/" + std::string(249, static_cast<char>('a' + k));
+    }
+    ASSERT_EQ(deep.size(), 5000u);
+    system_.add({.name = "sda1", .number = "8:1", .disk = "sda", .label = "System"});
+    system_.mount_table(
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:41 / /m" +
+        deep +
+        " rw - tmpfs tmpfs rw\n"
+        "3 1 0:50 / /n" +
+        deep + " rw - nfs4 server:/export rw\n");
+    const ChildResult run = drivlet_in_root({"-nc"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, testing::TABLE_HEADING +
+                           "C:\\    System               Fixed      ext4       0000:0000 \n"
+                           "D:\\    <No Label>           RAM Disk   tmpfs      0000:0000 \n"
+                           "E:\\    <No Label>           Network    nfs4       0000:0000 \n");
 }
 
 // A label as udev names its link (bytes of UTF-8, a blank as \x20) and the

@@ -2,36 +2,49 @@
 // in a mount namespace of its own, so that no other process on the machine
 // ever sees the mount, and the mount ends with this program.
 //
-//   fuse_stub hang FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
-//     answers nothing but the kernel's handshake: every call into the file
-//     system waits, as on a dead server. SOURCE is the source text that the
-//     mount table shows. The program's standard output is passed through;
-//     once the program closes it, the connection is aborted, since a thread
-//     whose request the server has read cannot leave the kernel before then,
-//     and a process with such a thread cannot finish exiting.
-//   fuse_stub slow FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
-//     answers at once but for statfs, which it answers 30 seconds after it
-//     read the request, as sshfs does on a dead network: the caller is stuck
-//     in the kernel until then. The server runs in a process of its own that
-//     holds no standard stream and outlives this program by those 30 seconds;
-//     the program's standard output is this program's own, so a reader of it
-//     sees its end only when no process holds it any more.
-//   fuse_stub late FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
-//     answers every call at once but statfs, which it answers after 12
+//   fuse_stub MODE FOLDER SOURCE [OPTIONS] -- PROGRAM [ARGUMENTS...]
+//
+// SOURCE is the source text that the mount table shows. The modes:
+//   hang  answers nothing but the kernel's handshake: every call into the
+//     file system waits, as on a dead server. The program's standard output
+//     is passed through; once the program closes it, the connection is
+//     aborted, since a thread whose request the server has read cannot leave
+//     the kernel before then, and a process with such a thread cannot finish
+//     exiting.
+//   hold  reads every request and answers none, as hang does, but aborts the
+//     connection only once the program has ended, or after 20 seconds: what
+//     a request holds up shows in how long the program takes. The program
+//     writes to this program's own standard output.
+//   deaf  answers the kernel's handshake and reads nothing more: every
+//     request waits unread, so whatever made it can still be killed. The
+//     connection is aborted once the program has ended.
+//   slow  answers at once but for statfs, which it answers 30 seconds after
+//     it read the request, as sshfs does on a dead network: the caller is
+//     stuck in the kernel until then. The server runs in a process of its
+//     own that holds no standard stream and outlives this program by those 30
+//     seconds; the program's standard output is this program's own, so a
+//     reader of it sees its end only when no process holds it any more.
+//   late  answers every call at once but statfs, which it answers after 12
 //     seconds while it goes on serving the others, as a share across a slow
 //     or failing link; output as with hang.
-//   fuse_stub fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
-//     holds one file, "out", that takes every write but fails every close
-//     with EIO, as NFS, FUSE and quota failures arrive; the program's
-//     standard output is that file.
+//   fail-close  holds one file, "out", that takes every write but fails
+//     every close with EIO, as NFS, FUSE and quota failures arrive; the
+//     program's standard output is that file.
+// The option:
+//   --count-left  adopts every process that the program's own processes leave
+//     behind; one second after the program has ended, says on standard error
+//     how many of them are still alive ("fuse_stub: 3 left behind"), and
+//     kills them.
 //
 // Ends with the program's exit status (128 + signal when a signal ended it,
 // 124 when it ran for over a minute).
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,13 +65,18 @@ constexpr std::uint64_t ROOT_NODE = FUSE_ROOT_ID;
 constexpr std::uint64_t OUT_NODE = 2;
 
 int fuse_device = -1;
-bool hang = false;
+bool hang = false;  // hang and hold alike: nothing is answered
+bool deaf = false;
 bool slow = false;
 bool late = false;
 
-// How long a slow server takes to answer statfs, and a late one.
+// How long a slow server takes to answer statfs, and a late one; how long a
+// holding one keeps its requests at most; how long the program's processes
+// have to end after it.
 constexpr auto SLOW_ANSWER = std::chrono::seconds(30);
 constexpr auto LATE_ANSWER = std::chrono::seconds(12);
+constexpr auto HOLD_LIMIT = std::chrono::seconds(20);
+constexpr auto LEFT_BEHIND_AFTER = std::chrono::seconds(1);
 
 void reply(const fuse_in_header& request, int error, const void* body = nullptr,
            std::size_t size = 0) {
@@ -188,6 +207,45 @@ void serve() {
         fuse_in_header request;
         std::memcpy(&request, buffer.data(), sizeof request);
         answer(request, buffer.data() + sizeof request);
+        if (deaf && request.opcode == FUSE_INIT) {
+            return;  // nothing more is read
+        }
+    }
+}
+
+// The processes whose parent is this one, but the ones named.
+std::vector<pid_t> children_but(const std::vector<pid_t>& others) {
+    std::vector<pid_t> found;
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = ::readdir(processes)) {
+        const pid_t process = static_cast<pid_t>(std::atoi(entry->d_name));
+        std::ifstream status(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (process <= 0 || !std::getline(status, line)) {
+            continue;
+        }
+        // "pid (name) state ppid ...": the name may hold anything but ends
+        // at the last parenthesis.
+        char state = 0;
+        int parent = 0;
+        const std::size_t after_name = line.rfind(')');
+        if (after_name != std::string::npos &&
+            std::sscanf(line.c_str() + after_name + 1, " %c %d", &state, &parent) == 2 &&
+            parent == ::getpid() && state != 'Z' &&
+            std::find(others.begin(), others.end(), process) == others.end()) {
+            found.push_back(process);
+        }
+    }
+    ::closedir(processes);
+    return found;
+}
+
+// Reaps the adopted processes that have ended.
+void reap_ended() {
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
 }
 
@@ -199,16 +257,30 @@ int fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
+    const auto usage = [] {
         std::fputs(
-            "usage: fuse_stub hang|slow|late|fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]\n",
+            "usage: fuse_stub hang|hold|deaf|slow|late|fail-close FOLDER SOURCE"
+            " [--count-left] -- PROGRAM [ARGUMENTS...]\n",
             stderr);
         return 125;
+    };
+    if (argc < 4) {
+        return usage();
     }
-    hang = std::strcmp(argv[1], "hang") == 0;
-    slow = std::strcmp(argv[1], "slow") == 0;
-    late = std::strcmp(argv[1], "late") == 0;
+    const std::string mode = argv[1];
+    const bool hold = mode == "hold";
+    hang = mode == "hang" || hold;
+    deaf = mode == "deaf";
+    slow = mode == "slow";
+    late = mode == "late";
     const std::string folder = argv[2];
+    int program = 4;
+    const bool count_left = program < argc && std::strcmp(argv[program], "--count-left") == 0;
+    program += count_left ? 1 : 0;
+    if (program + 1 >= argc || std::strcmp(argv[program], "--") != 0) {
+        return usage();
+    }
+    ++program;
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         return fail("private mount namespace");
@@ -223,8 +295,12 @@ int main(int argc, char** argv) {
                 options.c_str()) != 0) {
         return fail("mount");
     }
+    if (count_left && ::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        return fail("subreaper");
+    }
+    pid_t server = -1;
     if (slow) {
-        const pid_t server = ::fork();
+        server = ::fork();
         if (server == 0) {
             ::alarm(45);  // never outlives the test by much, whatever is asked
             const int nothing = ::open("/dev/null", O_RDWR);
@@ -243,7 +319,7 @@ int main(int argc, char** argv) {
     }
     int output = -1;
     int passed_through = -1;
-    if (slow) {
+    if (slow || hold || deaf) {
         // The program writes to this program's own standard output.
     } else if (hang || late) {
         int ends[2];
@@ -263,7 +339,7 @@ int main(int argc, char** argv) {
         if (output >= 0) {
             ::dup2(output, STDOUT_FILENO);
         }
-        ::execv(argv[5], argv + 5);
+        ::execv(argv[program], argv + program);
         ::_exit(127);
     }
     if (output >= 0) {
@@ -277,6 +353,12 @@ int main(int argc, char** argv) {
         std::fputs("fuse_stub: the program did not end within a minute\n", stderr);
         ::_exit(124);
     }).detach();
+    if (hold) {
+        std::thread([folder] {
+            std::this_thread::sleep_for(HOLD_LIMIT);
+            ::umount2(folder.c_str(), MNT_FORCE);
+        }).detach();
+    }
     if (passed_through >= 0) {
         char buffer[4096];
         ssize_t got = 0;
@@ -291,6 +373,17 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (count_left) {
+        std::this_thread::sleep_for(LEFT_BEHIND_AFTER);
+        reap_ended();
+        const std::vector<pid_t> left = children_but({server});
+        if (!left.empty()) {
+            std::fprintf(stderr, "fuse_stub: %zu left behind\n", left.size());
+        }
+        for (const pid_t process : left) {
+            ::kill(process, SIGKILL);
+        }
     }
     // Leaving the namespace takes the mount and its connection with it.
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));

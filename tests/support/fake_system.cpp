@@ -1,8 +1,13 @@
 // A small system laid out in a temporary folder.
 #include "support/fake_system.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "drives/linux/mount_table_linux.hpp"
@@ -10,6 +15,30 @@
 namespace drivlet::testing {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Makes a folder and the folders above it beneath root, each name beneath the
+// one before, so that a path longer than the kernel takes whole is made too.
+void make_folders(const fs::path& root, const std::string& path) {
+    int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::istringstream names(path);
+    std::string name;
+    while (folder >= 0 && std::getline(names, name, '/')) {
+        if (name.empty()) {
+            continue;
+        }
+        ::mkdirat(folder, name.c_str(), 0755);
+        const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+    }
+    if (folder >= 0) {
+        ::close(folder);
+    }
+}
+
+}  // namespace
 
 FakeSystem::FakeSystem() {
     std::string pattern = (fs::temp_directory_path() / "drivlet-root-XXXXXX").string();
@@ -75,8 +104,7 @@ void FakeSystem::add(const FakeDevice& device) {
 void FakeSystem::mount_table(const std::string& mountinfo) {
     write("proc/self/mountinfo", mountinfo);
     for (const MountEntry& mount : parse_mountinfo(mountinfo)) {
-        std::error_code ignored;
-        fs::create_directories(root_ / mount.mount_point.substr(1), ignored);
+        make_folders(root_, mount.mount_point);
     }
 }
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,28 +19,97 @@
 namespace drivlet {
 namespace {
 
-// The most descriptors a helper closes one by one, where the kernel cannot
-// close a range at once.
-constexpr rlim_t CLOSE_LIMIT = 65536;
-
 // How long the end of a run waits for killed helpers to end: 20 rounds of
 // 1 ms.
 constexpr int REAP_ROUNDS = 20;
 constexpr useconds_t REAP_PAUSE_US = 1000;
 
-// In the helper: closes every descriptor but the one kept.
-void close_all_but(int kept, int limit) {
+// How getdents64 lays out each name of a folder: the record's size, then its
+// NUL-terminated name.
+struct FolderEntry {
+    std::uint64_t inode;
+    std::int64_t next;
+    std::uint16_t size;
+    std::uint8_t type;
+    char name[1];
+};
+
+// The descriptor a name of /proc/self/fd stands for; -1 for "." and "..".
+int descriptor_named(const char* name) {
+    if (*name == '\0') {
+        return -1;
+    }
+    int descriptor = 0;
+    for (; *name != '\0'; ++name) {
+        if (*name < '0' || *name > '9' || descriptor > (INT_MAX - 9) / 10) {
+            return -1;
+        }
+        descriptor = descriptor * 10 + (*name - '0');
+    }
+    return descriptor;
+}
+
+// In the helper: closes every descriptor but the one kept, as the kernel's
+// own list of them names them, however high they are. Reading the list again
+// after a pass that closed any makes sure that no name was skipped while the
+// folder changed beneath the reader. False when the list cannot be read.
+bool close_listed_but(int kept) {
+    const int folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
+    for (bool closed = true; closed;) {
+        closed = false;
+        if (::lseek(folder, 0, SEEK_SET) != 0) {
+            ::close(folder);
+            return false;
+        }
+        alignas(FolderEntry) char entries[2048];
+        long got = 0;
+        while ((got = ::syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
+            for (long at = 0; at < got;) {
+                std::uint16_t size = 0;
+                std::memcpy(&size, entries + at + offsetof(FolderEntry, size), sizeof size);
+                const int descriptor = descriptor_named(entries + at + offsetof(FolderEntry, name));
+                if (descriptor >= 0 && descriptor != kept && descriptor != folder) {
+                    ::close(descriptor);
+                    closed = true;
+                }
+                if (size == 0) {
+                    break;
+                }
+                at += size;
+            }
+        }
+        if (got < 0) {
+            ::close(folder);
+            return false;
+        }
+    }
+    ::close(folder);
+    return true;
+}
+
+// In the helper: closes every descriptor but the one kept; false when that
+// cannot be made sure of. The kernel closes them in two calls where it can
+// close a range; a seccomp profile or an older kernel may refuse that with
+// ENOSYS or EPERM, and then the kernel's list of them is read, since a
+// descriptor may stand at any height, above the soft limit too.
+bool close_all_but(int kept) {
 #ifdef SYS_close_range
     if ((kept == 0 || ::syscall(SYS_close_range, 0U, static_cast<unsigned>(kept - 1), 0U) == 0) &&
         ::syscall(SYS_close_range, static_cast<unsigned>(kept + 1), ~0U, 0U) == 0) {
-        return;
+        return true;
     }
 #endif
-    for (int descriptor = 0; descriptor < limit; ++descriptor) {
-        if (descriptor != kept) {
-            ::close(descriptor);
-        }
-    }
+    return close_listed_but(kept);
+}
+
+// In the helper: makes sure that it dies with the process that started it,
+// whatever ends that one (a signal, a reader gone, an alarm), and that the
+// process had not already died before this was asked.
+bool dies_with(pid_t parent) {
+    return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() == parent;
 }
 
 // One answer of a helper process: which call, and what it answered. Small
@@ -61,15 +132,6 @@ void write_answer(int descriptor, const LaneAnswer& answer) {
             return;
         }
     }
-}
-
-int descriptor_limit() {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-        limit.rlim_cur > CLOSE_LIMIT) {
-        return static_cast<int>(CLOSE_LIMIT);
-    }
-    return static_cast<int>(limit.rlim_cur);
 }
 
 }  // namespace
@@ -146,10 +208,14 @@ void BoundedCalls::start_helper(Helper& helper) {
     if (Clock::now() >= deadline_ || ::pipe2(ends, O_CLOEXEC) != 0) {
         return;
     }
-    const int limit = descriptor_limit();
+    const pid_t parent = ::getpid();
     const pid_t process = ::fork();
     if (process == 0) {
-        close_all_but(ends[1], limit);
+        // A helper that might outlive the run, or hold one of its streams,
+        // makes no call.
+        if (!dies_with(parent) || !close_all_but(ends[1])) {
+            ::_exit(0);
+        }
         for (const std::size_t call : helper.calls) {
             // A helper scheduled late, or a call that returned late, answers
             // nothing more.

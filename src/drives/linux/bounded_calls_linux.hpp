@@ -42,6 +42,12 @@ inline constexpr std::size_t HELPER_PROCESS_CAP = 32;
 // budget is spent the run ends, and a helper stuck in the kernel holds up
 // neither the run nor a pipeline reading it. Without a process to be had, a
 // call that may hang is not made at all.
+//
+// A helper is killed when the run ends, and when the process that started it
+// dies of any cause; it makes no call unless both are sure and it holds no
+// descriptor but its answer pipe. One that a FUSE server keeps in the kernel
+// outlives even SIGKILL, until the server answers or the connection is
+// aborted.
 class BoundedCalls {
   public:
     using Clock = std::chrono::steady_clock;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "drives/drive_type.hpp"
 #include "drives/linux/bounded_calls_linux.hpp"
@@ -16,6 +17,7 @@
 #include "drives/linux/drive_plan_linux.hpp"
 #include "drives/linux/mount_names_linux.hpp"
 #include "drives/linux/mount_rules_linux.hpp"
+#include "drives/linux/path_status_linux.hpp"
 #include "drives/linux/system_files_linux.hpp"
 #include "drives/linux/volume_facts_linux.hpp"
 #include "style/text/unicode.hpp"
@@ -47,6 +49,15 @@ void copy_name(std::string_view text, char16_t* buffer, std::uint32_t size) {
 
 // A folder check's answer for a mount point that is something else.
 constexpr int NOT_A_FOLDER = 1;
+
+// Whether this process is the first of its PID namespace (a container's
+// entry point, `unshare -pf`). The kernel ends such a process only once every
+// other process of its namespace has ended, so a helper that a FUSE server
+// keeps in the kernel past SIGKILL would hold up the run's end, and its
+// pipeline, until the server answered.
+bool first_of_its_namespace() {
+    return ::getpid() == 1;
+}
 
 // The mount table and what the whole of it says of the system.
 struct MountTable {
@@ -208,17 +219,21 @@ class MountsPlatform final : public DrivePlatform {
     }
 
     // Every call of the plan, numbered as the plan numbers them, started
-    // at once.
+    // at once. The first process of a PID namespace makes no call that may
+    // outlast SIGKILL: it answers as failed, so a folder check leaves its
+    // mount standing and a drive shows not ready.
     void start_calls(const std::vector<MountEntry>& mounts, const DrivePlan& plan) {
         for (const PlannedCall& call : plan.calls) {
             std::string path = root_ + mounts[call.mount].mount_point;
-            if (call.kind == CallKind::FOLDER_CHECK) {
+            if (call.outlasts_kill && first_of_its_namespace()) {
+                calls_->add([] { return CallAnswer{}; }, std::nullopt);
+            } else if (call.kind == CallKind::FOLDER_CHECK) {
                 calls_->add(
                     [path = std::move(path)] {
                         CallAnswer answer;
                         struct stat status {};
                         answer.result =
-                            ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)
+                            file_status(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)
                                 ? NOT_A_FOLDER
                                 : 0;
                         return answer;

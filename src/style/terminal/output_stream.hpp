@@ -27,6 +27,9 @@ class OutputStream {
         return failure_ ? std::optional(failure_->reason) : std::nullopt;
     }
     bool reader_gone() const noexcept { return failure_ && failure_->reader_gone; }
+    // Forgets the part of a line not yet delivered: a run stopped short
+    // leaves no half line behind it.
+    void drop_pending() noexcept { pending_.clear(); }
 
   private:
     bool deliver(std::string_view bytes);

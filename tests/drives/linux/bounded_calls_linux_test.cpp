@@ -2,14 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "drives/linux/bounded_calls_linux.hpp"
+#include "support/refused_calls_linux.hpp"
+#include "support/row_name.hpp"
 
 namespace drivlet {
 namespace {
@@ -131,6 +140,21 @@ class StartedHelpers {
         }
     }
     std::uintmax_t started() const { return std::filesystem::file_size(path_); }
+    // Runs in the helper: writes its process number instead.
+    void record_process() const {
+        const int descriptor = ::open(path_.c_str(), O_WRONLY | O_TRUNC);
+        if (descriptor >= 0) {
+            const pid_t process = ::getpid();
+            [[maybe_unused]] const ssize_t wrote = ::write(descriptor, &process, sizeof process);
+            ::close(descriptor);
+        }
+    }
+    pid_t recorded_process() const {
+        pid_t process = 0;
+        std::ifstream(path_, std::ios::binary)
+            .read(reinterpret_cast<char*>(&process), sizeof process);
+        return process;
+    }
 
   private:
     std::string path_;
@@ -174,6 +198,111 @@ TEST(BoundedCalls, ALaneBeyondTheCapStartsWhenAHelperEnds) {
         EXPECT_EQ(answer->result, static_cast<int>(lane));
     }
 }
+
+// Whether a process has ended: gone, or a zombie that nothing reaped yet.
+bool ended(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (!std::getline(status, line)) {
+        return true;
+    }
+    const std::size_t after_name = line.rfind(')');
+    return after_name != std::string::npos && line.size() > after_name + 2 &&
+           line[after_name + 2] == 'Z';
+}
+
+TEST(BoundedCalls, AHelperDiesWithTheProcessThatStartedIt) {
+    const StartedHelpers helpers;
+    // A run that a signal ends while its helper is still at work: nothing of
+    // the run's own end is left to kill the helper.
+    const pid_t run = ::fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        BoundedCalls calls(Clock::now() + 24h);
+        const std::size_t call = calls.add(
+            [&helpers] {
+                helpers.record_process();
+                std::this_thread::sleep_for(24h);
+                return answering(0);
+            },
+            0);
+        calls.start();
+        for (int tries = 0; tries < 1000 && helpers.recorded_process() == 0; ++tries) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ::kill(::getpid(), SIGKILL);
+        calls.wait(call);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const pid_t helper = helpers.recorded_process();
+    ASSERT_GT(helper, 0);
+    for (int tries = 0; tries < 1000 && !ended(helper); ++tries) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(ended(helper));
+    ::kill(helper, SIGKILL);  // should it still be there
+}
+
+// Where the kernel will not close a range of descriptors at once, what a
+// helper holds: a descriptor above the soft limit must be closed too, and a
+// helper that cannot list its descriptors makes no call.
+struct RefusedClosing {
+    const char* name;
+    std::vector<testing::RefusedCall> refused;
+    // What the helper answers: the high descriptor closed, or no call made.
+    enum { CLOSED, NOT_MADE } answer;
+};
+
+class RefusedClosings : public ::testing::TestWithParam<RefusedClosing> {};
+
+// What the run in the child process saw, as its exit status.
+enum RefusedOutcome { HIGH_CLOSED = 10, HIGH_OPEN, NOT_MADE, NO_FILTER, NO_SETUP };
+
+TEST_P(RefusedClosings, LeaveTheHelperNoDescriptor) {
+    constexpr int HIGH = 50;
+    const pid_t run = ::fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        // In a process of its own, since the filter stays with it.
+        rlimit limit{};
+        if (::dup2(STDERR_FILENO, HIGH) != HIGH || ::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            ::_exit(NO_SETUP);
+        }
+        limit.rlim_cur = 20;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            ::_exit(NO_SETUP);
+        }
+        if (!testing::refuse_calls(GetParam().refused)) {
+            ::_exit(NO_FILTER);
+        }
+        BoundedCalls calls(Clock::now() + 2s);
+        const std::size_t call =
+            calls.add([] { return answering(::fcntl(HIGH, F_GETFD) == -1 ? 1 : 0); }, 0);
+        calls.start();
+        const auto answer = calls.wait(call);
+        ::_exit(!answer ? NOT_MADE : answer->result == 1 ? HIGH_CLOSED : HIGH_OPEN);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NO_FILTER) {
+        GTEST_SKIP() << "no seccomp filter to be had here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status),
+              GetParam().answer == RefusedClosing::CLOSED ? HIGH_CLOSED : NOT_MADE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedClosings,
+    ::testing::Values(
+        RefusedClosing{"no_such_call", {{SYS_close_range, ENOSYS}}, RefusedClosing::CLOSED},
+        RefusedClosing{"forbidden", {{SYS_close_range, EPERM}}, RefusedClosing::CLOSED},
+        RefusedClosing{"nor_a_list_of_descriptors",
+                       {{SYS_close_range, ENOSYS}, {SYS_getdents64, EPERM}},
+                       RefusedClosing::NOT_MADE}),
+    testing::RowName());
 
 }  // namespace
 }  // namespace drivlet
