@@ -16,7 +16,11 @@ constexpr std::size_t LABEL_COLUMNS_KEPT = LABEL_COLUMNS_SHOWN - CUT_MARK.size()
 // carry none.
 std::string table_line(const std::array<std::string_view, 5>& cells,
                        std::optional<Color> row_color) {
+    // Room for a whole row, escape sequences included, so that it is built
+    // in one piece.
+    constexpr std::size_t ROW_BYTES = 128;
     std::string line;
+    line.reserve(ROW_BYTES);
     for (std::size_t column = 0; column < cells.size(); ++column) {
         const StyledText cell{std::string(cells[column]), row_color, std::nullopt, 0};
         if (column > 0) {

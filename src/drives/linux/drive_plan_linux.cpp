@@ -169,6 +169,8 @@ FileSystems group_file_systems(const std::vector<MountEntry>& mounts, const Syst
               [](const MountOrder& a, const MountOrder& b) { return a.key() < b.key(); });
     file_systems.mounts.reserve(order.size());
     file_systems.standing.reserve(order.size());
+    file_systems.ends.reserve(order.size());
+    file_systems.standing_ends.reserve(order.size());
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
         while (end < order.size() && order[end].file_system() == order[start].file_system()) {

@@ -59,8 +59,11 @@ bool first_of_its_namespace() {
     return ::getpid() == 1;
 }
 
-// The mount table and what the whole of it says of the system.
+// The mount table and what the whole of it says of the system. The text
+// holds what the mounts' options view, in a place of its own that moving the
+// table leaves where it is.
 struct MountTable {
+    std::unique_ptr<const std::string> text;
     std::vector<MountEntry> mounts;
     SystemLayout layout;
 };
@@ -154,10 +157,12 @@ class MountsPlatform final : public DrivePlatform {
     // A table without "/" (an empty one, in a plain chroot) gets it too.
     MountTable read_mount_table() const {
         MountTable table;
-        if (const auto mountinfo = read_file(root_ + "/proc/self/mountinfo")) {
-            table.mounts = parse_mountinfo(*mountinfo);
-        } else if (const auto proc_mounts = read_file(root_ + "/proc/mounts")) {
-            table.mounts = parse_proc_mounts(*proc_mounts);
+        if (auto mountinfo = read_file(root_ + "/proc/self/mountinfo")) {
+            table.text = std::make_unique<const std::string>(std::move(*mountinfo));
+            table.mounts = parse_mountinfo(*table.text);
+        } else if (auto proc_mounts = read_file(root_ + "/proc/mounts")) {
+            table.text = std::make_unique<const std::string>(std::move(*proc_mounts));
+            table.mounts = parse_proc_mounts(*table.text);
         }
         if (std::none_of(table.mounts.begin(), table.mounts.end(),
                          [](const MountEntry& mount) { return mount.is_root(); })) {

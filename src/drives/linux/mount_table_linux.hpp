@@ -26,8 +26,10 @@ struct MountEntry {
     // " (deleted)"; a folder may also really be named so.
     bool marked_deleted = false;
     // The file system's own options, as the kernel lists them (still
-    // escaped): an overlay's layers, a FUSE mount's owner.
-    std::string super_options;
+    // escaped): an overlay's layers, a FUSE mount's owner. A view into the
+    // text the mount was parsed from, which outlives the mount: most mounts'
+    // options are never read, and a run need not copy them all.
+    std::string_view super_options;
 
     // The device number names a device of the kernel's; major 0 is the
     // anonymous number of a file system without one (tmpfs, NFS, btrfs).
@@ -53,7 +55,8 @@ std::string unescape_mount_field(std::string_view field);
 // unescaped; an option the kernel repeats (lowerdir+=) gives one each.
 std::vector<std::string> option_values(const MountEntry& mount, std::string_view key);
 
-// A line of /proc/self/mountinfo, nothing when it is malformed.
+// A line of /proc/self/mountinfo, nothing when it is malformed. The mount's
+// options stay a view into the line.
 std::optional<MountEntry> parse_mountinfo_line(std::string_view line);
 std::vector<MountEntry> parse_mountinfo(std::string_view text);
 

@@ -266,8 +266,8 @@ void PrintTo(const RolesCase& row, std::ostream* out) {
 
 class Roles : public ::testing::TestWithParam<RolesCase> {};
 
-MountEntry with_options(MountEntry mount, std::string options) {
-    mount.super_options = std::move(options);
+MountEntry with_options(MountEntry mount, std::string_view options) {
+    mount.super_options = options;
     return mount;
 }
 

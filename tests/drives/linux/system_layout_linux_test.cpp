@@ -13,8 +13,8 @@ using testing::ANDROID;
 using testing::folder_mounted;
 using testing::mounted;
 
-MountEntry with_options(MountEntry mount, std::string options) {
-    mount.super_options = std::move(options);
+MountEntry with_options(MountEntry mount, std::string_view options) {
+    mount.super_options = options;
     return mount;
 }
 
