@@ -16,10 +16,10 @@
 //     holds no standard stream and outlives this program by those 30 seconds;
 //     the program's standard output is this program's own, so a reader of it
 //     sees its end only when no process holds it any more.
-//   fuse_stub late FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
+//   fuse_stub late[:SECONDS] FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
 //     answers every call at once but statfs, which it answers after 12
-//     seconds while it goes on serving the others, as a share across a slow
-//     or failing link; output as with hang.
+//     seconds (or SECONDS, 1 to 50) while it goes on serving the others, as
+//     a share across a slow or failing link; output as with hang.
 //   fuse_stub fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]
 //     holds one file, "out", that takes every write but fails every close
 //     with EIO, as NFS, FUSE and quota failures arrive; the program's
@@ -40,6 +40,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -55,9 +56,9 @@ bool hang = false;
 bool slow = false;
 bool late = false;
 
-// How long a slow server takes to answer statfs, and a late one.
+// How long a slow server takes to answer statfs, and a late one unless told.
 constexpr auto SLOW_ANSWER = std::chrono::seconds(30);
-constexpr auto LATE_ANSWER = std::chrono::seconds(12);
+std::chrono::seconds late_answer(12);
 
 void reply(const fuse_in_header& request, int error, const void* body = nullptr,
            std::size_t size = 0) {
@@ -143,7 +144,7 @@ void answer(const fuse_in_header& request, const char* body) {
         case FUSE_STATFS: {
             if (late) {
                 std::thread([request] {
-                    std::this_thread::sleep_for(LATE_ANSWER);
+                    std::this_thread::sleep_for(late_answer);
                     fuse_statfs_out out{};
                     out.st.namelen = 255;
                     out.st.bsize = 4096;
@@ -201,13 +202,23 @@ int fail(const char* what) {
 int main(int argc, char** argv) {
     if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
         std::fputs(
-            "usage: fuse_stub hang|slow|late|fail-close FOLDER SOURCE -- PROGRAM [ARGUMENTS...]\n",
+            "usage: fuse_stub hang|slow|late[:SECONDS]|fail-close FOLDER SOURCE -- PROGRAM "
+            "[ARGUMENTS...]\n",
             stderr);
         return 125;
     }
     hang = std::strcmp(argv[1], "hang") == 0;
     slow = std::strcmp(argv[1], "slow") == 0;
-    late = std::strcmp(argv[1], "late") == 0;
+    late = std::strncmp(argv[1], "late", 4) == 0 && (argv[1][4] == '\0' || argv[1][4] == ':');
+    if (late && argv[1][4] == ':') {
+        // Within the watchdog's minute, with time to spare for the program.
+        const long seconds = std::strtol(argv[1] + 5, nullptr, 10);
+        if (seconds < 1 || seconds > 50) {
+            std::fputs("fuse_stub: late takes 1 to 50 seconds\n", stderr);
+            return 125;
+        }
+        late_answer = std::chrono::seconds(seconds);
+    }
     const std::string folder = argv[2];
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
