@@ -120,8 +120,9 @@ for k in 0 1 2 4; do
             tables+=("$(cat "$work/table_ms" 2>/dev/null || echo 999999)")
             ends+=("$(cat "$work/end_ms" 2>/dev/null || echo 999999)")
         done
-        sorted=$(printf '%s\n' "${shown[@]}" | sort | tr '\n' ' ')
-        echo "| $k | ${sorted:-none} | $(median "${tables[@]}") | $(median "${ends[@]}") |"
+        sorted=none
+        [ "$k" -eq 0 ] || sorted=$(printf '%s\n' "${shown[@]}" | sort | paste -sd ' ')
+        echo "| $k | $sorted | $(median "${tables[@]}") | $(median "${ends[@]}") |"
         unset -n letters
     done
 done
