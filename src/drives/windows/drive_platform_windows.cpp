@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "drives/drive_type.hpp"
 #include "drives/wide_text.hpp"
@@ -148,9 +150,7 @@ class Win32Platform final : public DrivePlatform {
         }
         // Without a canceller, a stuck helper thread is left to the end of the
         // process.
-        if (const HANDLE canceller = start_thread(cancel_stuck_helpers, 0)) {
-            ::CloseHandle(canceller);
-        }
+        canceller_ = start_thread(cancel_stuck_helpers, 0);
         const ExclusiveLock hold(board.lock);
         while (!std::all_of(board.helpers.begin(), board.helpers.begin() + created,
                             [](const HelperSlot& helper) { return helper.at_gate; })) {
@@ -218,16 +218,38 @@ class Win32Platform final : public DrivePlatform {
         return true;
     }
 
-    // Once the walk is done, the canceller is woken; nothing here asks the
-    // system for anything, so the walk's end never waits behind a drive.
+    // Once the walk is done, the canceller is woken. When no helper thread is
+    // still asking a drive, nothing is left for any of them but to end, and
+    // they are let end first: the process then ends with no thread of ours
+    // starting or ending beside it. Otherwise nothing here waits for them or
+    // asks the system for anything, so the walk's end never waits behind a
+    // drive.
     void end_walk() {
         if (board_ == nullptr) {
             return;
         }
+        std::vector<HANDLE> ending;
         {
             const ExclusiveLock hold(board_->lock);
             board_->walk_over = true;
             ::WakeAllConditionVariable(&board_->changed);
+            const auto helpers = std::span(board_->helpers).first(board_->helper_count);
+            if (std::none_of(helpers.begin(), helpers.end(),
+                             [](const HelperSlot& helper) { return helper.at_work; })) {
+                for (const HelperSlot& helper : helpers) {
+                    ending.push_back(helper.thread);
+                }
+                if (canceller_ != nullptr) {
+                    ending.push_back(canceller_);
+                }
+            }
+        }
+        if (!ending.empty()) {
+            ::WaitForMultipleObjects(static_cast<DWORD>(ending.size()), ending.data(), TRUE,
+                                     static_cast<DWORD>(budget_.count()));
+        }
+        if (canceller_ != nullptr) {
+            ::CloseHandle(std::exchange(canceller_, nullptr));
         }
         board_.reset();
     }
@@ -260,6 +282,7 @@ class Win32Platform final : public DrivePlatform {
     Win32Calls calls_;
     std::chrono::milliseconds budget_;
     std::shared_ptr<Board> board_;
+    HANDLE canceller_ = nullptr;
     std::array<Asking, 26> asking_{};
     std::array<DosDeviceKind, 26> kinds_{};
 };

@@ -32,30 +32,38 @@ bool remembered_but_unreachable(const Win32Calls& calls, const DriveAnswer& driv
 }
 
 // A drive's queries in their order: its type, for a network drive its
-// connection, then its volume.
-void ask_drive(Board& board, DriveAnswer& drive) {
+// connection, then its volume. The last answer and the end of the helper
+// thread's work on the drive are marked in one step, so that whoever sees the
+// one sees the other.
+void ask_drive(Board& board, DriveAnswer& drive, HelperSlot& self) {
+    const auto finish = [&](auto mark) {
+        publish(board, [&] {
+            mark();
+            self.at_work = false;
+        });
+    };
     if (!in_time(board)) {
-        return;
+        return finish([] {});
     }
     const UINT type = board.calls.drive_type(wide(drive.root.data()));
-    publish(board, [&] {
+    const auto typed = [&] {
         drive.type_code = type;
         drive.type_done = true;
-    });
+    };
     if (!in_time(board)) {
-        return;
+        return finish(typed);
     }
+    publish(board, typed);
     if (type == DRIVE_REMOTE) {
         if (remembered_but_unreachable(board.calls, drive)) {
-            publish(board, [&] { drive.volume_done = true; });
-            return;
+            return finish([&] { drive.volume_done = true; });
         }
         if (!in_time(board)) {
-            return;
+            return finish([] {});
         }
     }
     const BOOL found = ask_volume(board.calls, drive);
-    publish(board, [&] {
+    finish([&] {
         drive.volume_found = found;
         drive.volume_done = true;
     });
@@ -65,7 +73,6 @@ void ask_drive(Board& board, DriveAnswer& drive) {
 // has taken: none once every drive is taken or the deadline has passed.
 std::optional<std::size_t> next_drive(Board& board, HelperSlot& self) {
     const ExclusiveLock hold(board.lock);
-    self.at_work = false;
     if (!self.at_gate) {
         self.at_gate = true;
         ::WakeAllConditionVariable(&board.changed);
@@ -101,7 +108,7 @@ DWORD WINAPI serve_drives(LPVOID start) {
     HelperSlot& self = board.helpers[owned->slot];
     ::SetThreadErrorMode(DRIVE_QUERY_ERROR_MODE, nullptr);
     while (const std::optional<std::size_t> index = next_drive(board, self)) {
-        ask_drive(board, board.drives[*index]);
+        ask_drive(board, board.drives[*index], self);
     }
     return 0;
 }

@@ -52,7 +52,7 @@ struct DriveAnswer {
 // One helper thread as the others see it.
 struct HelperSlot {
     HANDLE thread = nullptr;
-    bool at_gate = false;  // started up: it makes no system call of its own before a drive's
+    bool at_gate = false;  // started up: no system call of its own is left before a drive's
     bool at_work = false;  // asking a drive: the one whose I/O a cancel is for
 };
 

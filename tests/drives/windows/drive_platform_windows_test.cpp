@@ -357,6 +357,9 @@ TEST_F(Win32PlatformTest, DrivesDoNotWaitForOneAnother) {
                                                  drive('F', Fixed, "Disk F", "NTFS", 0x1A2B3C4D)}));
     // Side by side: 0.8 s; one after another it would be 3.2 s.
     EXPECT_LT(elapsed, milliseconds(1600));
+    // Every drive answered: the helper threads and the canceller have ended
+    // with the walk, so that none is ending when the process ends.
+    EXPECT_EQ(threads_alive, 0);
 }
 
 TEST_F(Win32PlatformTest, ATypeThatNeverAnswersIsToldByTheDosDevice) {
