@@ -129,8 +129,9 @@ print("\n## Mount-table scaling (Linux platform, whole run on a generated table)
 print(scaling)
 PY
 
-# The Windows figure, under Wine, when the Windows tools are there (exit 3:
-# skip): drives that do not answer cost one query budget, however many.
+# The Windows figures, under Wine, when the Windows tools are there (exit 3:
+# skip): drives that do not answer cost one query budget, however many and
+# wherever they are, and a run with such drives always ends.
 status=0
 tools/windows-toolchain.sh >/dev/null || status=$?
 if [ "$status" -eq 0 ]; then
@@ -139,6 +140,8 @@ if [ "$status" -eq 0 ]; then
     cmake --build build/windows -j "$(nproc)" >/dev/null
     c++ -std=c++20 -O1 -pthread -o "$work/fuse_stub" tests/e2e/fuse_stub_linux.cpp
     { echo; bench/dead_drives_wine.sh build/windows/drivlet.exe "$work/fuse_stub" "$work/wine"; } |
+        tee -a bench/results.md
+    { echo; bench/cold_exit_wine.sh build/windows/drivlet.exe "$work/fuse_stub" "$work/wine-cold"; } |
         tee -a bench/results.md
 elif [ "$status" -ne 3 ]; then
     exit "$status"

@@ -56,6 +56,26 @@ std::string parent_process_name() {
     return utf16_to_utf8(parent_name);
 }
 
+// Whether a thread besides this one is still in the process. When the list
+// cannot be had, one may be.
+bool other_threads_left() {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return true;
+    }
+    const DWORD self = ::GetCurrentProcessId();
+    const DWORD this_thread = ::GetCurrentThreadId();
+    bool found = false;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more && !found;
+         more = ::Thread32Next(snapshot, &entry)) {
+        found = entry.th32OwnerProcessID == self && entry.th32ThreadID != this_thread;
+    }
+    ::CloseHandle(snapshot);
+    return found;
+}
+
 bool is_console_input(HANDLE input) {
     DWORD mode = 0;
     return input != nullptr && input != INVALID_HANDLE_VALUE && ::GetConsoleMode(input, &mode);
@@ -113,13 +133,29 @@ std::optional<std::string> end_process() {
     return std::nullopt;
 }
 
-// Helper threads may still be ending, or stuck in a call to a drive that does
-// not answer. std::exit would run the exit handlers and static destructors
-// beside them, tearing down what a helper still uses on its way out;
-// ExitProcess ends every other thread first. The run has flushed its output.
+// Helper threads may be stuck in a call to a drive that does not answer, and
+// any of them may be just taking an answer or ending. std::exit would run the
+// exit handlers and static destructors beside them. ExitProcess and
+// TerminateProcess end every thread but this one, which then runs on: under
+// Wine a helper so ended while it took its answer keeps the system's memory
+// lock for good, the answer is handed to this thread, and this thread waits
+// on the lock for ever. So while another thread is left, a job of the
+// process's own ends every thread, this one too, in one step; alone, or where
+// a job cannot be had, the process ends itself. The run has written its last
+// line.
 void exit_process(int status) {
     standard_output().flush();
-    ::ExitProcess(static_cast<UINT>(status));
+    const UINT code = static_cast<UINT>(status);
+    if (other_threads_left()) {
+        if (const HANDLE job = ::CreateJobObjectW(nullptr, nullptr)) {
+            if (::AssignProcessToJobObject(job, ::GetCurrentProcess())) {
+                ::TerminateJobObject(job, code);
+            }
+        }
+    }
+    ::TerminateProcess(::GetCurrentProcess(), code);
+    // Not reached: a process cannot fail to end itself.
+    ::ExitProcess(code);
 }
 
 }  // namespace drivlet

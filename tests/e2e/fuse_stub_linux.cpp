@@ -24,9 +24,9 @@
 //     own that holds no standard stream and outlives this program by those 30
 //     seconds; the program's standard output is this program's own, so a
 //     reader of it sees its end only when no process holds it any more.
-//   late  answers every call at once but statfs, which it answers after 12
-//     seconds while it goes on serving the others, as a share across a slow
-//     or failing link; output as with hang.
+//   late[:SECONDS]  answers every call at once but statfs, which it answers
+//     after 12 seconds (or SECONDS, 1 to 50) while it goes on serving the
+//     others, as a share across a slow or failing link; output as with hang.
 //   fail-close  holds one file, "out", that takes every write but fails
 //     every close with EIO, as NFS, FUSE and quota failures arrive; the
 //     program's standard output is that file.
@@ -53,6 +53,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -70,11 +71,11 @@ bool deaf = false;
 bool slow = false;
 bool late = false;
 
-// How long a slow server takes to answer statfs, and a late one; how long a
-// holding one keeps its requests at most; how long the program's processes
-// have to end after it.
+// How long a slow server takes to answer statfs, and a late one unless told;
+// how long a holding one keeps its requests at most; how long the program's
+// processes have to end after it.
 constexpr auto SLOW_ANSWER = std::chrono::seconds(30);
-constexpr auto LATE_ANSWER = std::chrono::seconds(12);
+std::chrono::seconds late_answer(12);
 constexpr auto HOLD_LIMIT = std::chrono::seconds(20);
 constexpr auto LEFT_BEHIND_AFTER = std::chrono::seconds(1);
 
@@ -162,7 +163,7 @@ void answer(const fuse_in_header& request, const char* body) {
         case FUSE_STATFS: {
             if (late) {
                 std::thread([request] {
-                    std::this_thread::sleep_for(LATE_ANSWER);
+                    std::this_thread::sleep_for(late_answer);
                     fuse_statfs_out out{};
                     out.st.namelen = 255;
                     out.st.bsize = 4096;
@@ -259,7 +260,7 @@ int fail(const char* what) {
 int main(int argc, char** argv) {
     const auto usage = [] {
         std::fputs(
-            "usage: fuse_stub hang|hold|deaf|slow|late|fail-close FOLDER SOURCE"
+            "usage: fuse_stub hang|hold|deaf|slow|late[:SECONDS]|fail-close FOLDER SOURCE"
             " [--count-left] -- PROGRAM [ARGUMENTS...]\n",
             stderr);
         return 125;
@@ -272,7 +273,16 @@ int main(int argc, char** argv) {
     hang = mode == "hang" || hold;
     deaf = mode == "deaf";
     slow = mode == "slow";
-    late = mode == "late";
+    late = mode == "late" || mode.starts_with("late:");
+    if (mode.starts_with("late:")) {
+        // Within the watchdog's minute, with time to spare for the program.
+        const long seconds = std::strtol(argv[1] + 5, nullptr, 10);
+        if (seconds < 1 || seconds > 50) {
+            std::fputs("fuse_stub: late takes 1 to 50 seconds\n", stderr);
+            return 125;
+        }
+        late_answer = std::chrono::seconds(seconds);
+    }
     const std::string folder = argv[2];
     int program = 4;
     const bool count_left = program < argc && std::strcmp(argv[program], "--count-left") == 0;

@@ -1,28 +1,33 @@
 #!/usr/bin/env bash
-# Runs drivlet.exe under Wine with a drive L: whose file system answers statfs
-# only after 12 seconds (a FUSE mount in a private mount namespace, which no
-# other process ever sees): the whole table must be written within the query
-# budget plus Wine's own start-up, with L: not ready.
+# Runs drivlet.exe under Wine with drives whose file system answers statfs
+# only after some seconds (FUSE mounts in a private mount namespace, which no
+# other process ever sees): L: after every healthy drive, B: ahead of all of
+# them, and B: with Q:. Each time the whole table must be written within the
+# query budget plus Wine's own start-up, with the slow drives not ready.
 #
 # Under Wine one server thread answers every process's calls and itself waits
 # for the slow statfs, so the other drives may show not ready too, and the
 # process only finishes ending once that wait is over: only the bound on the
-# table can be shown here.
+# table can be shown here. A slow drive ahead of the others shows whether the
+# helper threads were all there before the first drive was asked: a thread
+# made after that waits behind the slow drive too, most of all while a cold
+# Wine starts its services: every run starts with a Wine of its own, and
+# Wine's start-up is the time to the heading, which is written before the
+# drive mask is read.
 set -uo pipefail
 
 if [ "${1:-}" = --inside ]; then
-    # In the mount namespace, with L: mounted: a Wine of this prefix's own.
+    # In the mount namespace, with the slow drives mounted: a Wine of this
+    # prefix's own, started afresh.
     work=$2
     export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     trap 'wineserver -k 2>/dev/null' EXIT
     cd "$WINEPREFIX/drive_c" || exit 1
-    wine cmd /c exit
-    # Wine's own start-up, once its services run.
     start=$(date +%s%N)
-    wine cmd /c exit
-    echo $((($(date +%s%N) - start) / 1000000)) >"$work/startup_ms"
-    start=$(date +%s%N)
-    { wine 'C:\drivlet.exe' -nc 2>"$work/stderr"; echo $? >"$work/status"; } |
+    # Through cmd.exe, which passes on the status Windows gives drivlet: the
+    # status of Wine's own process is not that when Wine's server had to end
+    # it for a thread still inside a system call to the slow drive.
+    { wine cmd /c 'C:\drivlet.exe' -nc 2>"$work/stderr"; echo $? >"$work/status"; } |
         while IFS= read -r line; do
             printf '%s %s\n' $((($(date +%s%N) - start) / 1000000)) "$line"
         done >"$work/stamped"
@@ -36,31 +41,28 @@ budget_ms=2000
 slack_ms=1500
 work=$fixture/slow-drive
 rm -rf "$work"
-mkdir -p "$work/prefix" "$work/lan"
+mkdir -p "$work/prefix"
 
 # A prefix of the test's own, made from the suite's: the system folder linked,
-# the registry and the drive links copied, and L: added as a network drive.
+# the registry and the drive links copied, and the slow letters added as
+# network drives, each present only while linked.
 cp -al "$fixture/prefix/drive_c" "$work/prefix/"
 cp -a "$fixture/prefix/dosdevices" "$fixture/prefix/"*.reg "$fixture/prefix/.update-timestamp" \
     "$work/prefix/"
 cp "$exe" "$work/prefix/drive_c/drivlet.exe"
-ln -sfn "$work/lan" "$work/prefix/dosdevices/l:"
-sed -i '/^\[Software\\\\Wine\\\\Drives\]/{n;a "l:"="network"
+for letter in b l q; do
+    mkdir -p "$work/$letter"
+    sed -i '/^\[Software\\\\Wine\\\\Drives\]/{n;a "'"$letter"':"="network"
 }' "$work/prefix/system.reg"
-grep -q '^"l:"="network"' "$work/prefix/system.reg" || { echo "FAILED: no L: in the registry"; exit 1; }
-
-"$fuse_stub" late "$work/lan" lan -- /bin/bash "$0" --inside "$work"
-stub_status=$?
+    grep -q "^\"$letter:\"=\"network\"" "$work/prefix/system.reg" ||
+        { echo "FAILED: no $letter: in the registry"; exit 1; }
+done
 
 failures=0
 fail() {
     failures=$((failures + 1))
     echo "FAILED: $1"
 }
-
-[ "$stub_status" -eq 0 ] || fail "the run in the mount namespace ended with $stub_status"
-[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "drivlet's status: $(cat "$work/status" 2>/dev/null)"
-[ ! -s "$work/stderr" ] || fail "standard error: $(cat "$work/stderr")"
 
 # Each drive shows as it does on a healthy run, or not ready: with its own
 # type, or Unknown when its type did not come back in time either.
@@ -77,39 +79,70 @@ not_ready() {  # letter, type name
     printf '%s:\\    <Not Ready>          %-10s <Unknown>  <Unknown> ' "$1" "$2"
 }
 
-lines=()
-times=()
-while IFS= read -r stamped; do
-    times+=("${stamped%% *}")
-    lines+=("${stamped#* }")
-done <"$work/stamped"
-[ "${#lines[@]}" -eq 9 ] || fail "${#lines[@]} lines, not 9"
-[ "${lines[0]:-}" = "Drive  Volume Label         Type       File Sys   Serial    " ] ||
-    fail "header: ${lines[0]:-}"
-[ "${lines[1]:-}" = "------------------------------------------------------------" ] ||
-    fail "rule: ${lines[1]:-}"
-index=2
-for letter in C D E F G H; do
-    row=${lines[$index]:-}
-    if [ "$row" != "$letter:\\    ${healthy[$letter]}" ] &&
-        [ "$row" != "$(not_ready "$letter" "${type[$letter]}")" ] &&
-        [ "$row" != "$(not_ready "$letter" Unknown)" ]; then
-        fail "row $letter: '$row'"
-    fi
-    index=$((index + 1))
-done
-# Wine names no redirector as L:'s device: the type that did not come back is
-# unknown.
-[ "${lines[8]:-}" = "$(not_ready L Unknown)" ] || fail "row L: '${lines[8]:-}'"
+# One run with the given slow drives (letter:seconds), all of them mounted.
+run_with() {
+    local name=$1
+    shift
+    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
+    rm -f "$work/prefix/dosdevices/"[blq]: "$work/stamped" "$work/status" "$work/stderr"
+    local command=(/bin/bash "$0" --inside "$work")
+    local slow spec letter
+    slow=()
+    for spec in "$@"; do
+        letter=${spec%%:*}
+        slow+=("${letter^^}")
+        ln -sfn "$work/$letter" "$work/prefix/dosdevices/$letter:"
+        command=("$fuse_stub" "late:${spec#*:}" "$work/$letter" lan -- "${command[@]}")
+    done
+    "${command[@]}"
+    local stub_status=$?
 
-startup_ms=$(cat "$work/startup_ms" 2>/dev/null || echo 0)
-table_ms=${times[8]:-999999}
-bound_ms=$((budget_ms + startup_ms + slack_ms))
-echo "table written after $table_ms ms; Wine's start-up $startup_ms ms; bound $bound_ms ms"
-[ "$table_ms" -le "$bound_ms" ] || fail "the table took $table_ms ms, over $bound_ms ms"
+    [ "$stub_status" -eq 0 ] || fail "$name: the run in the mount namespace ended with $stub_status"
+    [ "$(cat "$work/status" 2>/dev/null)" = 0 ] ||
+        fail "$name: drivlet's status: $(cat "$work/status" 2>/dev/null)"
+    [ ! -s "$work/stderr" ] || fail "$name: standard error: $(cat "$work/stderr")"
 
-# Nothing of the mount is left for anyone to see.
-! grep -q "$work/lan" /proc/self/mountinfo || fail "the mount outlived its namespace"
+    local lines=() times=() stamped
+    while IFS= read -r stamped; do
+        times+=("${stamped%% *}")
+        lines+=("${stamped#* }")
+    done <"$work/stamped"
+    local rows=(C D E F G H "${slow[@]}")
+    mapfile -t rows < <(printf '%s\n' "${rows[@]}" | sort)
+    [ "${#lines[@]}" -eq $((2 + ${#rows[@]})) ] || fail "$name: ${#lines[@]} lines"
+    [ "${lines[0]:-}" = "Drive  Volume Label         Type       File Sys   Serial    " ] ||
+        fail "$name: header: ${lines[0]:-}"
+    [ "${lines[1]:-}" = "------------------------------------------------------------" ] ||
+        fail "$name: rule: ${lines[1]:-}"
+    local index=2 row
+    for letter in "${rows[@]}"; do
+        row=${lines[$index]:-}
+        if [ -z "${type[$letter]:-}" ]; then
+            # Wine names no redirector as a slow drive's device: the type that
+            # did not come back is unknown.
+            [ "$row" = "$(not_ready "$letter" Unknown)" ] || fail "$name: row $letter: '$row'"
+        elif [ "$row" != "$letter:\\    ${healthy[$letter]}" ] &&
+            [ "$row" != "$(not_ready "$letter" "${type[$letter]}")" ] &&
+            [ "$row" != "$(not_ready "$letter" Unknown)" ]; then
+            fail "$name: row $letter: '$row'"
+        fi
+        index=$((index + 1))
+    done
+
+    local startup_ms table_ms bound_ms
+    startup_ms=${times[0]:-0}
+    table_ms=${times[$((index - 1))]:-999999}
+    bound_ms=$((budget_ms + startup_ms + slack_ms))
+    echo "$name: table written after $table_ms ms; Wine's start-up $startup_ms ms; bound $bound_ms ms"
+    [ "$table_ms" -le "$bound_ms" ] || fail "$name: the table took $table_ms ms, over $bound_ms ms"
+}
+
+run_with "L: slow, after every other drive" l:12
+run_with "B: slow, ahead of every other drive" b:6
+run_with "B: and Q: slow" b:6 q:8
+
+# Nothing of the mounts is left for anyone to see.
+! grep -q "$work/" /proc/self/mountinfo || fail "a mount outlived its namespace"
 
 [ "$failures" -eq 0 ] && echo "passed"
 [ "$failures" -eq 0 ]

@@ -1,9 +1,11 @@
-// The Windows drive platform: every present drive asked on a helper thread of
-// its own, all within one budget counted from the drive mask's reading.
+// The Windows drive platform: every present drive asked by helper threads that
+// all exist before the first drive is asked, within one budget counted from the
+// drive mask's reading.
 #include "drives/windows/drive_platform_windows.hpp"
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,8 +17,6 @@
 
 namespace drivlet {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Sets the thread's error mode for its lifetime and puts the previous one back.
 class ScopedThreadErrorMode {
@@ -36,8 +36,8 @@ class ScopedThreadErrorMode {
 
 enum class Asking : std::uint8_t {
     NotPresent,
-    Helper,   // on a thread of its own, within the budget
-    InLine,   // no thread to be had, but a local volume answers at once
+    Helper,   // by the helper threads, within the budget
+    InLine,   // no thread to be had, but Windows runs from it: it answers
     Refused,  // no thread to be had, and nothing would bound the wait
 };
 
@@ -46,33 +46,29 @@ class Win32Platform final : public DrivePlatform {
     Win32Platform(const Win32Calls& calls, std::chrono::milliseconds budget)
         : calls_(calls), budget_(budget) {}
 
-    ~Win32Platform() override {
-        cancel_abandoned();
-        close_threads();
-    }
+    ~Win32Platform() override { end_walk(); }
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
 
     // Every present drive's queries start here, at once.
     std::uint32_t GetLogicalDrives() override {
-        cancel_abandoned();
-        close_threads();
+        end_walk();
         const std::uint32_t mask = calls_.logical_drives();
-        board_ = std::make_shared<Board>(calls_);
-        deadline_ = Clock::now() + budget_;
-        gave_up_ = false;
+        board_ = std::make_shared<Board>(calls_, Clock::now() + budget_);
         asking_ = {};
         // What a drive is shown with when it does not answer is read before any
         // query is in flight: some systems hold the DOS devices up behind one.
         for (std::size_t i = 0; i < asking_.size(); ++i) {
             if ((mask & (std::uint32_t{1} << i)) != 0) {
                 kinds_[i] = device_kind(i);
+                DriveAnswer& drive = board_->drives[i];
+                drive.root = {static_cast<char16_t>(u'A' + i), u':', u'\\', u'\0'};
+                board_->queue[board_->queued++] = static_cast<std::uint8_t>(i);
+                asking_[i] = Asking::Helper;
             }
         }
-        for (std::size_t i = 0; i < asking_.size(); ++i) {
-            if ((mask & (std::uint32_t{1} << i)) != 0) {
-                start(i);
-            }
+        if (board_->queued > 0 && start_helpers() == 0) {
+            ask_without_threads();
         }
         return mask;
     }
@@ -92,7 +88,6 @@ class Win32Platform final : public DrivePlatform {
                 break;
         }
         if (!answered(index, &DriveAnswer::type_done)) {
-            give_up();
             return type_without_asking(kinds_[index]);
         }
         return board_->drives[index].type_code;
@@ -109,7 +104,7 @@ class Win32Platform final : public DrivePlatform {
             case Asking::Refused:
                 return 0;
             case Asking::InLine: {
-                // No helper shares this drive's answer.
+                // No helper thread shares this drive's answer.
                 DriveAnswer& answer = board_->drives[index];
                 {
                     const ScopedThreadErrorMode quiet(DRIVE_QUERY_ERROR_MODE);
@@ -123,7 +118,6 @@ class Win32Platform final : public DrivePlatform {
                 break;
         }
         if (!answered(index, &DriveAnswer::volume_done)) {
-            give_up();
             return 0;
         }
         return hand_over(board_->drives[index], volume_name, volume_name_size, serial,
@@ -131,19 +125,70 @@ class Win32Platform final : public DrivePlatform {
     }
 
   private:
-    void start(std::size_t index) {
-        DriveAnswer& drive = board_->drives[index];
-        drive.root = {static_cast<char16_t>(u'A' + index), u':', u'\\', u'\0'};
-        auto helper = std::make_unique<HelperStart>(HelperStart{board_, index});
-        const HANDLE thread =
-            calls_.create_thread(nullptr, 0, answer_drive, helper.get(), 0, nullptr);
+    // Creates a helper thread for every drive to ask, as many as can be had,
+    // and the canceller, then waits until every helper is at the gate and
+    // opens it: no drive is asked while a thread is still being made, since
+    // under Wine the making waits behind any drive that is being asked. If
+    // that takes past the deadline, the helpers ask nothing. Returns the
+    // number of helper threads.
+    std::size_t start_helpers() {
+        Board& board = *board_;
+        std::size_t created = 0;
+        while (created < board.queued) {
+            const HANDLE thread = start_thread(serve_drives, created);
+            if (thread == nullptr) {
+                break;
+            }
+            board.helpers[created++].thread = thread;
+        }
+        {
+            const ExclusiveLock hold(board.lock);
+            board.helper_count = created;
+        }
+        if (created == 0) {
+            return 0;
+        }
+        // Without a canceller, a stuck helper thread is left to the end of the
+        // process.
+        canceller_ = start_thread(cancel_stuck_helpers, 0);
+        const ExclusiveLock hold(board.lock);
+        while (!std::all_of(board.helpers.begin(), board.helpers.begin() + created,
+                            [](const HelperSlot& helper) { return helper.at_gate; })) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(board.deadline - Clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            ::SleepConditionVariableSRW(&board.changed, &board.lock,
+                                        static_cast<DWORD>(left.count()), 0);
+        }
+        board.gate_open = true;
+        ::WakeAllConditionVariable(&board.changed);
+        return created;
+    }
+
+    HANDLE start_thread(LPTHREAD_START_ROUTINE routine, std::size_t slot) {
+        auto start = std::make_unique<BoardThreadStart>(BoardThreadStart{board_, slot});
+        const HANDLE thread = calls_.create_thread(nullptr, 0, routine, start.get(), 0, nullptr);
         if (thread != nullptr) {
-            helper.release();
-            threads_[index] = thread;
-            asking_[index] = Asking::Helper;
-        } else {
-            asking_[index] =
-                kinds_[index] == DosDeviceKind::LocalVolume ? Asking::InLine : Asking::Refused;
+            start.release();
+        }
+        return thread;
+    }
+
+    // With no thread at all, nothing could bound a drive's wait: only the drive
+    // Windows runs from is asked, in line, since it answers or nothing would
+    // run; every other drive is shown with what is known without asking it.
+    void ask_without_threads() {
+        std::array<char16_t, MAX_PATH + 1> windows{};
+        const UINT length = calls_.windows_directory(wide(windows.data()), MAX_PATH);
+        const std::size_t system = length > 1 && length <= MAX_PATH && windows[1] == u':'
+                                       ? index_of(windows.data())
+                                       : asking_.size();
+        for (std::size_t i = 0; i < asking_.size(); ++i) {
+            if (asking_[i] == Asking::Helper) {
+                asking_[i] = i == system ? Asking::InLine : Asking::Refused;
+            }
         }
     }
 
@@ -163,7 +208,7 @@ class Win32Platform final : public DrivePlatform {
         const DriveAnswer& drive = board_->drives[index];
         while (!(drive.*done)) {
             const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+                std::chrono::ceil<std::chrono::milliseconds>(board_->deadline - Clock::now());
             if (left.count() <= 0) {
                 return false;
             }
@@ -173,51 +218,40 @@ class Win32Platform final : public DrivePlatform {
         return true;
     }
 
-    // At the deadline every helper still at work is told to start nothing new.
-    // Nothing here may ask the system for anything: under Wine one thread
-    // serves every process's calls, and it may be the one waiting for the
+    // Once the walk is done, the canceller is woken. When no helper thread is
+    // still asking a drive, nothing is left for any of them but to end, and
+    // they are let end first: the process then ends with no thread of ours
+    // starting or ending beside it. Otherwise nothing here waits for them or
+    // asks the system for anything, so the walk's end never waits behind a
     // drive.
-    void give_up() {
-        if (std::exchange(gave_up_, true)) {
-            return;
-        }
-        const ExclusiveLock hold(board_->lock);
-        for (std::size_t i = 0; i < threads_.size(); ++i) {
-            DriveAnswer& drive = board_->drives[i];
-            if (threads_[i] != nullptr && !drive.volume_done) {
-                drive.abandoned = true;
-            }
-        }
-    }
-
-    // Once the walk is done, the pending I/O of every abandoned helper is
-    // cancelled (a network open is cancellable), on a thread of its own, since
-    // a cancel may itself wait until the device lets go; none is waited for.
-    void cancel_abandoned() {
+    void end_walk() {
         if (board_ == nullptr) {
             return;
         }
-        auto stuck = std::make_unique<Cancelling>(Cancelling{calls_.cancel_io, {}});
+        std::vector<HANDLE> ending;
         {
             const ExclusiveLock hold(board_->lock);
-            for (std::size_t i = 0; i < threads_.size(); ++i) {
-                const DriveAnswer& drive = board_->drives[i];
-                if (threads_[i] != nullptr && drive.abandoned && !drive.volume_done) {
-                    stuck->threads.push_back(std::exchange(threads_[i], nullptr));
+            board_->walk_over = true;
+            ::WakeAllConditionVariable(&board_->changed);
+            const auto helpers = std::span(board_->helpers).first(board_->helper_count);
+            if (std::none_of(helpers.begin(), helpers.end(),
+                             [](const HelperSlot& helper) { return helper.at_work; })) {
+                for (const HelperSlot& helper : helpers) {
+                    ending.push_back(helper.thread);
+                }
+                if (canceller_ != nullptr) {
+                    ending.push_back(canceller_);
                 }
             }
         }
-        if (stuck->threads.empty()) {
-            return;
+        if (!ending.empty()) {
+            ::WaitForMultipleObjects(static_cast<DWORD>(ending.size()), ending.data(), TRUE,
+                                     static_cast<DWORD>(budget_.count()));
         }
-        const HANDLE canceller =
-            calls_.create_thread(nullptr, 0, cancel_helpers, stuck.get(), 0, nullptr);
-        if (canceller != nullptr) {
-            stuck.release();
-            ::CloseHandle(canceller);
-        } else {
-            cancel_helpers(stuck.release());
+        if (canceller_ != nullptr) {
+            ::CloseHandle(std::exchange(canceller_, nullptr));
         }
+        board_.reset();
     }
 
     static int hand_over(const DriveAnswer& answer, char16_t* volume_name,
@@ -239,27 +273,18 @@ class Win32Platform final : public DrivePlatform {
     }
 
     static std::size_t index_of(const char16_t* root_path) {
-        const char16_t letter = root_path[0];
+        const char16_t letter = root_path[0] >= u'a' && root_path[0] <= u'z'
+                                    ? static_cast<char16_t>(root_path[0] - u'a' + u'A')
+                                    : root_path[0];
         return letter >= u'A' && letter <= u'Z' ? static_cast<std::size_t>(letter - u'A') : 26;
-    }
-
-    void close_threads() {
-        for (HANDLE& thread : threads_) {
-            if (thread != nullptr) {
-                ::CloseHandle(thread);
-                thread = nullptr;
-            }
-        }
     }
 
     Win32Calls calls_;
     std::chrono::milliseconds budget_;
     std::shared_ptr<Board> board_;
-    Clock::time_point deadline_;
-    bool gave_up_ = false;
+    HANDLE canceller_ = nullptr;
     std::array<Asking, 26> asking_{};
     std::array<DosDeviceKind, 26> kinds_{};
-    std::array<HANDLE, 26> threads_{};
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
-// The helper threads that ask one drive each, and what they share with the walk.
+// The helper threads that ask the drives, and the canceller that is started with them.
 #include "drives/windows/helper_threads_windows.hpp"
+
+#include <optional>
+#include <vector>
 
 namespace drivlet {
 namespace {
@@ -12,9 +15,10 @@ void publish(Board& board, Mark mark) {
     ::WakeAllConditionVariable(&board.changed);
 }
 
-bool still_wanted(Board& board, const DriveAnswer& drive) {
-    const ExclusiveLock hold(board.lock);
-    return !drive.abandoned;
+// Checked before every query: none is started once the budget is spent, so
+// that no drive is asked for what nobody would wait for.
+bool in_time(const Board& board) {
+    return Clock::now() < board.deadline;
 }
 
 // Windows remembers a mapping it could not restore: the drive is not ready,
@@ -27,7 +31,69 @@ bool remembered_but_unreachable(const Win32Calls& calls, const DriveAnswer& driv
            ERROR_CONNECTION_UNAVAIL;
 }
 
+// A drive's queries in their order: its type, for a network drive its
+// connection, then its volume. The last answer and the end of the helper
+// thread's work on the drive are marked in one step, so that whoever sees the
+// one sees the other.
+void ask_drive(Board& board, DriveAnswer& drive, HelperSlot& self) {
+    const auto finish = [&](auto mark) {
+        publish(board, [&] {
+            mark();
+            self.at_work = false;
+        });
+    };
+    if (!in_time(board)) {
+        return finish([] {});
+    }
+    const UINT type = board.calls.drive_type(wide(drive.root.data()));
+    const auto typed = [&] {
+        drive.type_code = type;
+        drive.type_done = true;
+    };
+    if (!in_time(board)) {
+        return finish(typed);
+    }
+    publish(board, typed);
+    if (type == DRIVE_REMOTE) {
+        if (remembered_but_unreachable(board.calls, drive)) {
+            return finish([&] { drive.volume_done = true; });
+        }
+        if (!in_time(board)) {
+            return finish([] {});
+        }
+    }
+    const BOOL found = ask_volume(board.calls, drive);
+    finish([&] {
+        drive.volume_found = found;
+        drive.volume_done = true;
+    });
+}
+
+// Waits at the gate, then takes the next drive in letter order that no helper
+// has taken: none once every drive is taken or the deadline has passed.
+std::optional<std::size_t> next_drive(Board& board, HelperSlot& self) {
+    const ExclusiveLock hold(board.lock);
+    if (!self.at_gate) {
+        self.at_gate = true;
+        ::WakeAllConditionVariable(&board.changed);
+    }
+    while (!board.gate_open) {
+        ::SleepConditionVariableSRW(&board.changed, &board.lock, INFINITE, 0);
+    }
+    if (board.taken == board.queued || !in_time(board)) {
+        return std::nullopt;
+    }
+    self.at_work = true;
+    return board.queue[board.taken++];
+}
+
 }  // namespace
+
+Board::~Board() {
+    for (std::size_t slot = 0; slot < helper_count; ++slot) {
+        ::CloseHandle(helpers[slot].thread);
+    }
+}
 
 BOOL ask_volume(const Win32Calls& calls, DriveAnswer& drive) {
     return calls.volume_information(wide(drive.root.data()), wide(drive.volume_name.data()),
@@ -36,31 +102,35 @@ BOOL ask_volume(const Win32Calls& calls, DriveAnswer& drive) {
                                     NAME_BUFFER_UNITS);
 }
 
-DWORD WINAPI answer_drive(LPVOID start) {
-    const std::unique_ptr<HelperStart> owned(static_cast<HelperStart*>(start));
+DWORD WINAPI serve_drives(LPVOID start) {
+    const std::unique_ptr<BoardThreadStart> owned(static_cast<BoardThreadStart*>(start));
     Board& board = *owned->board;
-    DriveAnswer& drive = board.drives[owned->index];
+    HelperSlot& self = board.helpers[owned->slot];
     ::SetThreadErrorMode(DRIVE_QUERY_ERROR_MODE, nullptr);
-    const UINT type = board.calls.drive_type(wide(drive.root.data()));
-    publish(board, [&] {
-        drive.type_code = type;
-        drive.type_done = true;
-    });
-    const bool unreachable = type == DRIVE_REMOTE && still_wanted(board, drive) &&
-                             remembered_but_unreachable(board.calls, drive);
-    const BOOL found = !unreachable && still_wanted(board, drive) && ask_volume(board.calls, drive);
-    publish(board, [&] {
-        drive.volume_found = found;
-        drive.volume_done = true;
-    });
+    while (const std::optional<std::size_t> index = next_drive(board, self)) {
+        ask_drive(board, board.drives[*index], self);
+    }
     return 0;
 }
 
-DWORD WINAPI cancel_helpers(LPVOID start) {
-    const std::unique_ptr<Cancelling> owned(static_cast<Cancelling*>(start));
-    for (const HANDLE thread : owned->threads) {
-        owned->cancel_io(thread);
-        ::CloseHandle(thread);
+DWORD WINAPI cancel_stuck_helpers(LPVOID start) {
+    const std::unique_ptr<BoardThreadStart> owned(static_cast<BoardThreadStart*>(start));
+    Board& board = *owned->board;
+    std::vector<HANDLE> stuck;
+    {
+        const ExclusiveLock hold(board.lock);
+        while (!board.walk_over) {
+            ::SleepConditionVariableSRW(&board.changed, &board.lock, INFINITE, 0);
+        }
+        for (std::size_t slot = 0; slot < board.helper_count; ++slot) {
+            if (board.helpers[slot].at_work) {
+                stuck.push_back(board.helpers[slot].thread);
+            }
+        }
+    }
+    // The handles are the board's, which this thread holds on to.
+    for (const HANDLE thread : stuck) {
+        board.calls.cancel_io(thread);
     }
     return 0;
 }

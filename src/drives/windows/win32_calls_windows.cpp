@@ -28,7 +28,8 @@ Win32Calls system_calls() {
             .connection = connection_through_mpr,
             .dos_device = ::QueryDosDeviceW,
             .cancel_io = ::CancelSynchronousIo,
-            .create_thread = ::CreateThread};
+            .create_thread = ::CreateThread,
+            .windows_directory = ::GetSystemWindowsDirectoryW};
 }
 
 }  // namespace drivlet

@@ -23,6 +23,9 @@ struct Win32Calls {
     BOOL(WINAPI* cancel_io)(HANDLE thread);
     HANDLE(WINAPI* create_thread)
     (LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD);
+    // GetSystemWindowsDirectoryW: where Windows itself lives, known without
+    // asking any drive.
+    UINT(WINAPI* windows_directory)(LPWSTR buffer, UINT size);
 };
 
 // The machine's own calls.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -39,7 +40,7 @@ struct MadeUpDrive {
 
 // One system call as the made-up machine saw it.
 struct Call {
-    std::string what;  // "type C", "volume C", "connection C:", "dos_device C:"
+    std::string what;  // "type C", "volume C", "connection C", "dos_device C", "thread"
     DWORD thread = 0;
     UINT error_mode = 0;
 };
@@ -55,12 +56,20 @@ struct Machine {
     std::set<DWORD> cancelling_threads;
     int cancels_during_walk = 0;
     bool cancel_ends_waits = true;
-    bool threads_available = true;
+    int threads_left = -1;   // how many more threads can be had; -1: any number
+    DWORD thread_delay = 0;  // what making one thread takes, in milliseconds
+    // As under Wine, where one server thread serves every call: a thread is
+    // made only once no call to a drive is in flight.
+    bool one_call_at_a_time = false;
+    std::u16string windows_directory = u"C:\\Windows";
 };
 Machine machine;
 std::atomic<bool> test_over{false};
 std::atomic<bool> walk_over{false};
 std::atomic<int> calls_inside{0};
+// Threads made through the made-up calls that have not ended: none of them
+// outlives its test.
+std::atomic<int> threads_alive{0};
 
 class Inside {
   public:
@@ -179,14 +188,58 @@ BOOL WINAPI made_up_cancel(HANDLE thread) {
     return TRUE;
 }
 
+struct CountedStart {
+    LPTHREAD_START_ROUTINE routine;
+    LPVOID parameter;
+};
+
+DWORD WINAPI counted(LPVOID start) {
+    const std::unique_ptr<CountedStart> owned(static_cast<CountedStart*>(start));
+    const DWORD status = owned->routine(owned->parameter);
+    --threads_alive;
+    return status;
+}
+
 HANDLE WINAPI made_up_create_thread(LPSECURITY_ATTRIBUTES security, SIZE_T stack,
                                     LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD flags,
                                     LPDWORD id) {
-    if (!machine.threads_available) {
-        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    DWORD delay = 0;
+    bool wait_for_calls = false;
+    {
+        const std::lock_guard hold(machine.mutex);
+        if (machine.threads_left == 0) {
+            ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        machine.threads_left -= machine.threads_left > 0 ? 1 : 0;
+        delay = machine.thread_delay;
+        wait_for_calls = machine.one_call_at_a_time;
+    }
+    while (wait_for_calls && calls_inside > 0) {
+        ::Sleep(1);
+    }
+    ::Sleep(delay);
+    ++threads_alive;
+    auto start = std::make_unique<CountedStart>(CountedStart{routine, parameter});
+    const HANDLE thread = ::CreateThread(security, stack, counted, start.get(), flags, id);
+    if (thread == nullptr) {
+        --threads_alive;
         return nullptr;
     }
-    return ::CreateThread(security, stack, routine, parameter, flags, id);
+    start.release();
+    const std::lock_guard hold(machine.mutex);
+    machine.calls.push_back({"thread", ::GetCurrentThreadId(), ::GetThreadErrorMode()});
+    return thread;
+}
+
+UINT WINAPI made_up_windows_directory(LPWSTR buffer, UINT size) {
+    const std::lock_guard hold(machine.mutex);
+    const std::u16string& directory = machine.windows_directory;
+    if (directory.size() + 1 > size) {
+        return static_cast<UINT>(directory.size() + 1);
+    }
+    copy(directory, buffer);
+    return static_cast<UINT>(directory.size());
 }
 
 constexpr Win32Calls MADE_UP_CALLS = {.logical_drives = made_up_logical_drives,
@@ -195,7 +248,8 @@ constexpr Win32Calls MADE_UP_CALLS = {.logical_drives = made_up_logical_drives,
                                       .connection = made_up_connection,
                                       .dos_device = made_up_dos_device,
                                       .cancel_io = made_up_cancel,
-                                      .create_thread = made_up_create_thread};
+                                      .create_thread = made_up_create_thread,
+                                      .windows_directory = made_up_windows_directory};
 
 class Win32PlatformTest : public ::testing::Test {
   protected:
@@ -207,12 +261,15 @@ class Win32PlatformTest : public ::testing::Test {
         machine.cancelling_threads.clear();
         machine.cancels_during_walk = 0;
         machine.cancel_ends_waits = true;
-        machine.threads_available = true;
+        machine.threads_left = -1;
+        machine.thread_delay = 0;
+        machine.one_call_at_a_time = false;
+        machine.windows_directory = u"C:\\Windows";
     }
 
     void TearDown() override {
         test_over = true;
-        while (calls_inside > 0) {
+        while (calls_inside > 0 || threads_alive > 0) {
             ::Sleep(5);
         }
     }
@@ -300,6 +357,9 @@ TEST_F(Win32PlatformTest, DrivesDoNotWaitForOneAnother) {
                                                  drive('F', Fixed, "Disk F", "NTFS", 0x1A2B3C4D)}));
     // Side by side: 0.8 s; one after another it would be 3.2 s.
     EXPECT_LT(elapsed, milliseconds(1600));
+    // Every drive answered: the helper threads and the canceller have ended
+    // with the walk, so that none is ending when the process ends.
+    EXPECT_EQ(threads_alive, 0);
 }
 
 TEST_F(Win32PlatformTest, ATypeThatNeverAnswersIsToldByTheDosDevice) {
@@ -382,7 +442,9 @@ TEST_F(Win32PlatformTest, EachHelperSetsItsErrorModeBeforeItsFirstQuery) {
                 {'N', {.type = DRIVE_REMOTE}}});
         walked();
         std::vector<Call> made = calls();
-        std::erase_if(made, [](const Call& call) { return call.what.starts_with("dos_device"); });
+        std::erase_if(made, [](const Call& call) {
+            return call.what.starts_with("dos_device") || call.what == "thread";
+        });
         EXPECT_EQ(made.size(), 7U);  // three types, three volumes, one connection
         for (const Call& call : made) {
             EXPECT_EQ(call.error_mode, DRIVE_QUERY_ERROR_MODE) << call.what;
@@ -393,17 +455,126 @@ TEST_F(Win32PlatformTest, EachHelperSetsItsErrorModeBeforeItsFirstQuery) {
     ::SetThreadErrorMode(0, nullptr);
 }
 
-TEST_F(Win32PlatformTest, WithoutThreadsOnlyLocalVolumesAreAskedInLine) {
-    machine.threads_available = false;
+TEST_F(Win32PlatformTest, EveryHelperExistsBeforeAnyDriveIsAsked) {
+    // Under Wine a thread is made only once the drive being asked lets go:
+    // a slow drive at B: would hold up the helpers of every later letter.
+    machine.one_call_at_a_time = true;
+    machine.thread_delay = 20;
+    drives({{'B', {.type_delay = 4000}},
+            {'C', {}},
+            {'D', {.type = DRIVE_CDROM}},
+            {'E', {.type = DRIVE_REMOTE}},
+            {'F', {}}});
+    EXPECT_EQ(walked(), (std::vector<ShownDrive>{not_ready('B', Unknown),
+                                                 drive('C', Fixed, "Disk C", "NTFS", 0x1A2B3C4D),
+                                                 drive('D', CdRom, "Disk D", "NTFS", 0x1A2B3C4D),
+                                                 drive('E', Network, "Disk E", "NTFS", 0x1A2B3C4D),
+                                                 drive('F', Fixed, "Disk F", "NTFS", 0x1A2B3C4D)}));
+    EXPECT_LT(elapsed, DRIVE_QUERY_BUDGET + milliseconds(1000));
+    const std::vector<Call> made = calls();
+    const auto first_query = std::find_if(made.begin(), made.end(), [](const Call& call) {
+        return !call.what.starts_with("dos_device") && call.what != "thread";
+    });
+    EXPECT_EQ(std::find_if(first_query, made.end(),
+                           [](const Call& call) { return call.what == "thread"; }),
+              made.end());
+    // Five helpers and the canceller.
+    EXPECT_EQ(std::count_if(made.begin(), first_query,
+                            [](const Call& call) { return call.what == "thread"; }),
+              6);
+}
+
+// Nothing is asked once the budget is spent: not by a helper whose making took
+// it all, nor by one whose previous answer came too late.
+TEST_F(Win32PlatformTest, NoQueryIsStartedAfterTheDeadline) {
+    struct Case {
+        std::string name;
+        DWORD thread_delay;
+        std::map<char, MadeUpDrive> drives;
+        std::vector<ShownDrive> shown;
+    };
+    const std::vector<Case> cases = {
+        {"threads made too slowly",
+         700,
+         {{'C', {}},
+          {'D', {.type = DRIVE_CDROM, .dos_device = u"\\Device\\CdRom0"}},
+          {'E', {.type = DRIVE_REMOTE, .dos_device = u"\\Device\\Mup\\;E:0001\\s\\x"}}},
+         {not_ready('C', Unknown), not_ready('D', Unknown), not_ready('E', Network)}},
+        {"types answered too late",
+         0,
+         {{'C', {}},
+          {'D', {.type = DRIVE_REMOTE, .type_delay = 2300}},
+          {'F', {.type_delay = 2300}}},
+         {drive('C', Fixed, "Disk C", "NTFS", 0x1A2B3C4D), not_ready('D', Unknown),
+          not_ready('F', Unknown)}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        {
+            const std::lock_guard hold(machine.mutex);
+            machine.calls.clear();
+            machine.thread_delay = each.thread_delay;
+        }
+        drives(each.drives);
+        EXPECT_EQ(walked(), each.shown);
+        // The late answers come, and nothing follows them.
+        for (int wait = 0; calls_inside > 0 && wait < 200; ++wait) {
+            ::Sleep(5);
+        }
+        ::Sleep(100);
+        std::vector<std::string> asked;
+        for (const Call& call : calls()) {
+            if (!call.what.starts_with("dos_device") && call.what != "thread" &&
+                call.what != "type C" && call.what != "volume C") {
+                asked.push_back(call.what);
+            }
+        }
+        std::sort(asked.begin(), asked.end());
+        const std::vector<std::string> none;
+        const std::vector<std::string> late_types = {"type D", "type F"};
+        EXPECT_EQ(asked, each.thread_delay > 0 ? none : late_types);
+        if (each.thread_delay > 0) {
+            EXPECT_TRUE(calls_named("type").empty());
+        }
+    }
+}
+
+TEST_F(Win32PlatformTest, ThreeThreadsServeTenDrivesInTurn) {
+    machine.threads_left = 3;
+    std::map<char, MadeUpDrive> made_up;
+    std::vector<ShownDrive> expected;
+    for (char letter = 'C'; letter <= 'L'; ++letter) {
+        made_up[letter] = {.volume_delay = letter == 'E' ? NEVER : DWORD{150}};
+        expected.push_back(letter == 'E' ? not_ready('E', Fixed)
+                                         : drive(letter, Fixed, std::string("Disk ") + letter,
+                                                 "NTFS", 0x1A2B3C4D));
+    }
+    drives(made_up);
+    EXPECT_EQ(walked(), expected);
+    EXPECT_LT(elapsed, DRIVE_QUERY_BUDGET + milliseconds(1000));
+    std::set<DWORD> threads;
+    for (const Call& call : calls()) {
+        if (!call.what.starts_with("dos_device") && call.what != "thread") {
+            EXPECT_NE(call.thread, ::GetCurrentThreadId()) << call.what;
+            threads.insert(call.thread);
+        }
+    }
+    EXPECT_EQ(threads.size(), 3U);
+    // No thread was left for the canceller; the stuck helper goes with the process.
+    EXPECT_TRUE(machine.cancelled.empty());
+}
+
+TEST_F(Win32PlatformTest, WithoutThreadsOnlyTheDriveWindowsRunsFromIsAsked) {
+    machine.threads_left = 0;
+    machine.windows_directory = u"g:\\WINDOWS";
     drives({{'C', {}},
             {'D', {.type = DRIVE_CDROM, .dos_device = u"\\Device\\CdRom0"}},
             {'E', {.type = DRIVE_REMOTE, .dos_device = u"\\Device\\Mup\\;E:000000000001\\s\\x"}},
-            {'G', {.type = DRIVE_REMOVABLE, .dos_device = u"\\DEVICE\\HARDDISKVOLUME12"}}});
+            {'G', {.dos_device = u"\\DEVICE\\HARDDISKVOLUME12"}}});
     ASSERT_TRUE(::SetThreadErrorMode(SEM_NOGPFAULTERRORBOX, nullptr));
-    EXPECT_EQ(walked(),
-              (std::vector<ShownDrive>{drive('C', Fixed, "Disk C", "NTFS", 0x1A2B3C4D),
-                                       not_ready('D', Unknown), not_ready('E', Network),
-                                       drive('G', Removable, "Disk G", "NTFS", 0x1A2B3C4D)}));
+    EXPECT_EQ(walked(), (std::vector<ShownDrive>{not_ready('C', Unknown), not_ready('D', Unknown),
+                                                 not_ready('E', Network),
+                                                 drive('G', Fixed, "Disk G", "NTFS", 0x1A2B3C4D)}));
     EXPECT_EQ(::GetThreadErrorMode(), UINT{SEM_NOGPFAULTERRORBOX});
     ::SetThreadErrorMode(0, nullptr);
     std::vector<std::string> asked;
@@ -414,7 +585,7 @@ TEST_F(Win32PlatformTest, WithoutThreadsOnlyLocalVolumesAreAskedInLine) {
             EXPECT_EQ(call.error_mode, DRIVE_QUERY_ERROR_MODE) << call.what;
         }
     }
-    EXPECT_EQ(asked, (std::vector<std::string>{"type C", "volume C", "type G", "volume G"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"type G", "volume G"}));
 }
 
 }  // namespace
