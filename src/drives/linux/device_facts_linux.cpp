@@ -129,11 +129,11 @@ DeviceFacts DeviceDirectory::facts_for(const MountEntry& mount, bool by_source) 
     }
     // No record of the file system (an older udev, a system without one):
     // the links, where a second disk of one label has none.
-    const Index& labels = links_by_device("/dev/disk/by-label");
+    const Index& labels = labels_by_device();
     if (const auto label = labels.find(*name); label != labels.end()) {
         facts.label = unescape_udev_name(label->second);
     }
-    const Index& uuids = links_by_device("/dev/disk/by-uuid");
+    const Index& uuids = uuids_by_device();
     if (const auto uuid = uuids.find(*name); uuid != uuids.end()) {
         facts.uuid = uuid->second;
     }
@@ -189,30 +189,40 @@ std::optional<std::string> DeviceDirectory::named_by_source(const std::string& s
 }
 
 const DeviceDirectory::Index& DeviceDirectory::links_by_name(const std::string& folder) {
-    return links_in(by_name_, folder, false);
-}
-
-const DeviceDirectory::Index& DeviceDirectory::links_by_device(const std::string& folder) {
-    return links_in(by_device_, folder, true);
-}
-
-const DeviceDirectory::Index& DeviceDirectory::links_in(
-    std::unordered_map<std::string, Index>& read, const std::string& folder, bool by_device) {
-    const auto [found, unread] = read.try_emplace(folder);
-    Index& links = found->second;
+    const auto [found, unread] = by_name_.try_emplace(folder);
     if (unread) {
-        for_each_entry(root_ + folder, [&](const std::string& entry) {
-            if (const auto target = read_link(root_ + folder + "/" + entry)) {
-                std::string device = last_component(*target);
-                if (by_device) {
-                    links.emplace(std::move(device), entry);
-                } else {
-                    links.emplace(entry, std::move(device));
-                }
-            }
-        });
+        read_links(folder, false, found->second);
     }
-    return links;
+    return found->second;
+}
+
+const DeviceDirectory::Index& DeviceDirectory::labels_by_device() {
+    if (!labels_) {
+        read_links("/dev/disk/by-label", true, labels_.emplace());
+    }
+    return *labels_;
+}
+
+const DeviceDirectory::Index& DeviceDirectory::uuids_by_device() {
+    if (!uuids_) {
+        read_links("/dev/disk/by-uuid", true, uuids_.emplace());
+    }
+    return *uuids_;
+}
+
+void DeviceDirectory::read_links(std::string_view folder, bool by_device, Index& links) {
+    std::string path = root_;
+    path += folder;
+    for_each_entry(path, [&](const std::string& entry) {
+        if (const auto target = read_link(path + "/" + entry)) {
+            std::string device = last_component(*target);
+            if (by_device) {
+                links.emplace(std::move(device), entry);
+            } else {
+                links.emplace(entry, std::move(device));
+            }
+        }
+    });
 }
 
 const DeviceDirectory::Index& DeviceDirectory::device_mapper_names() {

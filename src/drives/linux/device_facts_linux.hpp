@@ -56,11 +56,12 @@ class DeviceDirectory {
     std::optional<std::string> kernel_name(const MountEntry& mount, bool by_source);
     std::optional<std::string> named_by_source(const std::string& source);
     const Index& links_by_name(const std::string& folder);
-    const Index& links_by_device(const std::string& folder);
-    // One folder's links, read once into `read`: keyed by link, or by the
-    // device each names.
-    const Index& links_in(std::unordered_map<std::string, Index>& read, const std::string& folder,
-                          bool by_device);
+    // The label links and the UUID links, keyed by the device each names.
+    const Index& labels_by_device();
+    const Index& uuids_by_device();
+    // One folder's links into `links`: keyed by link, or by the device each
+    // names.
+    void read_links(std::string_view folder, bool by_device, Index& links);
     const Index& device_mapper_names();
 
     std::string root_;
@@ -69,7 +70,8 @@ class DeviceDirectory {
     // links, the device each link names (by link) and a link for each device
     // (by device); and the kernel name of each device-mapper name.
     std::unordered_map<std::string, Index> by_name_;
-    std::unordered_map<std::string, Index> by_device_;
+    std::optional<Index> labels_;
+    std::optional<Index> uuids_;
     std::optional<Index> dm_names_;
 };
 

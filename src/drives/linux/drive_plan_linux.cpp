@@ -81,53 +81,36 @@ MountOrder order_of(const MountEntry& mount, std::size_t index, const SystemLayo
     return order;
 }
 
-// What lies at or above a path: the innermost mount that may hang, whose
-// helper process asks it, and whether a helper there may outlast SIGKILL.
+// What lies at or above a path, the root aside: the innermost mount that may
+// hang, whose helper process asks it, and whether a helper there may outlast
+// SIGKILL.
 struct Above {
     std::optional<std::size_t> hanging;
     bool outlasts_kill = false;
 };
 
-// The visible mounts that may hang, but "/", by mount point: a path at or
-// under one of them may hang too, and is asked by that mount's helper
-// process.
-class HangingMounts {
-  public:
-    HangingMounts(const std::vector<MountEntry>& mounts, const std::vector<std::size_t>& by_point) {
-        for (const std::size_t i : by_point) {
-            if (!mounts[i].is_root() && may_hang(mounts[i])) {
-                points_.push_back({mounts[i].mount_point, i, may_outlast_kill(mounts[i])});
-            }
+// What lies at or above a path, among the visible mounts by mount point:
+// only the folders on the path are looked up, and only theirs are judged, so
+// a table of thousands costs a call no more than its path's length.
+Above above(const std::vector<MountEntry>& mounts, const std::vector<std::size_t>& by_point,
+            std::string_view path) {
+    Above found;
+    for (std::size_t end = path.size(); end != std::string_view::npos && end > 1;
+         end = path.rfind('/', end - 1)) {
+        const std::string_view folder = path.substr(0, end);
+        const auto at =
+            std::lower_bound(by_point.begin(), by_point.end(), folder,
+                             [&mounts](std::size_t mount, std::string_view value) {
+                                 return std::string_view(mounts[mount].mount_point) < value;
+                             });
+        if (at == by_point.end() || mounts[*at].mount_point != folder || !may_hang(mounts[*at])) {
+            continue;
         }
+        found.hanging = found.hanging.value_or(*at);
+        found.outlasts_kill = found.outlasts_kill || may_outlast_kill(mounts[*at]);
     }
-
-    Above above(std::string_view path) const {
-        Above found;
-        if (points_.empty()) {
-            return found;
-        }
-        for (std::size_t end = path.size(); end != std::string_view::npos && end > 1;
-             end = path.rfind('/', end - 1)) {
-            const std::string_view folder = path.substr(0, end);
-            const auto after = std::upper_bound(
-                points_.begin(), points_.end(), folder,
-                [](std::string_view value, const Point& point) { return value < point.path; });
-            if (after != points_.begin() && std::prev(after)->path == folder) {
-                found.hanging = found.hanging.value_or(std::prev(after)->mount);
-                found.outlasts_kill = found.outlasts_kill || std::prev(after)->outlasts_kill;
-            }
-        }
-        return found;
-    }
-
-  private:
-    struct Point {
-        std::string_view path;
-        std::size_t mount = 0;
-        bool outlasts_kill = false;
-    };
-    std::vector<Point> points_;
-};
+    return found;
+}
 
 }  // namespace
 
@@ -165,31 +148,37 @@ FileSystems group_file_systems(const std::vector<MountEntry>& mounts, const Syst
     for (const std::size_t i : file_systems.by_point) {
         order.push_back(order_of(mounts[i], i, layout));
     }
-    std::sort(order.begin(), order.end(),
-              [](const MountOrder& a, const MountOrder& b) { return a.key() < b.key(); });
+    // Sorted by their places in the order, which are cheaper to move than
+    // the order's records.
+    std::vector<const MountOrder*> sorted(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        sorted[k] = &order[k];
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const MountOrder* a, const MountOrder* b) { return a->key() < b->key(); });
     file_systems.mounts.reserve(order.size());
     file_systems.standing.reserve(order.size());
     file_systems.ends.reserve(order.size());
     file_systems.standing_ends.reserve(order.size());
-    for (std::size_t start = 0; start < order.size();) {
+    for (std::size_t start = 0; start < sorted.size();) {
         std::size_t end = start + 1;
-        while (end < order.size() && order[end].file_system() == order[start].file_system()) {
+        while (end < sorted.size() && sorted[end]->file_system() == sorted[start]->file_system()) {
             ++end;
         }
         const std::size_t k = file_systems.size();
-        const bool has_own_root = !order[start].bound_folder;
+        const bool has_own_root = !sorted[start]->bound_folder;
         for (std::size_t at = start; at < end; ++at) {
-            const std::size_t mount = order[at].index;
-            file_systems.mounts.push_back(mount);
+            const MountOrder& mount = *sorted[at];
+            file_systems.mounts.push_back(mount.index);
             // Only the mounts of its own root stand for a file system that
             // has any; the system's places may hold every one of them.
-            if (order[at].place == Place::OPEN && !(has_own_root && order[at].bound_folder)) {
-                file_systems.standing.push_back(mount);
+            if (mount.place == Place::OPEN && !(has_own_root && mount.bound_folder)) {
+                file_systems.standing.push_back(mount.index);
             }
         }
         file_systems.ends.push_back(file_systems.mounts.size());
         file_systems.standing_ends.push_back(file_systems.standing.size());
-        if (!order[start].away_from_root) {
+        if (!sorted[start]->away_from_root) {
             file_systems.root = k;
         }
         start = end;
@@ -224,18 +213,17 @@ std::optional<std::size_t> file_system_holding(const std::vector<MountEntry>& mo
 
 DrivePlan plan_drives(const std::vector<MountEntry>& mounts, const SystemLayout& layout,
                       const FileSystems& file_systems, const std::vector<FileSystemFacts>& facts) {
-    const HangingMounts hanging(mounts, file_systems.by_point);
     DrivePlan plan;
     plan.drives.reserve(file_systems.size());
     plan.calls.reserve(file_systems.size() * 2);
     const auto call = [&](CallKind kind, std::size_t mount) {
-        const Above above = hanging.above(mounts[mount].mount_point);
+        const Above found = above(mounts, file_systems.by_point, mounts[mount].mount_point);
         // A volume query asks the mount's own file system, the root's too.
         const bool asks_itself = kind == CallKind::VOLUME_QUERY && may_hang(mounts[mount]);
         plan.calls.push_back({.kind = kind,
                               .mount = mount,
-                              .beneath = asks_itself ? mount : above.hanging,
-                              .outlasts_kill = above.outlasts_kill});
+                              .beneath = asks_itself ? mount : found.hanging,
+                              .outlasts_kill = found.outlasts_kill});
         return plan.calls.size() - 1;
     };
     std::vector<std::size_t> shortest(1);

@@ -280,6 +280,24 @@ bool in_user_place(std::string_view point) {
     return false;
 }
 
+// One of the parts that make a path machinery wherever it stands. Asked of
+// every mount: a part begins at a slash, and the letter after it tells most
+// of them apart before the rest is compared.
+bool has_system_path_part(std::string_view point) {
+    for (std::size_t slash = point.find('/'); slash != std::string_view::npos;
+         slash = point.find('/', slash + 1)) {
+        const std::string_view rest = point.substr(slash);
+        if (std::any_of(SYSTEM_PATH_PARTS.begin(), SYSTEM_PATH_PARTS.end(),
+                        [rest](std::string_view part) {
+                            return rest.size() >= part.size() && rest[1] == part[1] &&
+                                   rest.starts_with(part);
+                        })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Configuration and image stores, and the places of the system's patterns.
 bool is_store(std::string_view point) {
     return is_at_or_under_one_of(point, SYSTEM_STORES) ||
@@ -313,11 +331,8 @@ bool is_machinery_by_place(const MountEntry& mount) {
     if (is_at_or_under_one_of(point, SYSTEM_PLACES) && !point.starts_with(REMOVABLE_MEDIA)) {
         return true;
     }
-    return std::any_of(SYSTEM_PATH_PARTS.begin(), SYSTEM_PATH_PARTS.end(),
-                       [point](std::string_view part) {
-                           return point.find(part) != std::string_view::npos;
-                       }) ||
-           point.starts_with(APPIMAGE_PLACE) || is_store(point) || is_scratch_by_name(mount);
+    return has_system_path_part(point) || point.starts_with(APPIMAGE_PLACE) || is_store(point) ||
+           is_scratch_by_name(mount);
 }
 
 // An SD card, which the kernel never marks removable.
