@@ -78,10 +78,10 @@ for move in d:p e:q f:r g:s h:t; do
 done
 # Every dead letter is a network drive in the registry; it exists only while
 # linked.
+source "$here/../tests/e2e/wine_drives.sh"
 for letter in "${first[@]}" "${last[@]}"; do
     mkdir -p "$work/dead/$letter"
-    sed -i '/^\[Software\\\\Wine\\\\Drives\]/{n;a "'"$letter"':"="network"
-}' "$registry"
+    add_network_drive "$registry" "$letter" || exit 1
 done
 
 echo "## Windows: drives that do not answer (under Wine)"

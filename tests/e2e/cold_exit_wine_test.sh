@@ -77,21 +77,18 @@ slack_ms=1500
 end_bound_ms=$((2 * (delays[0] + delays[1]) * 1000 + 4000))
 work=$fixture/cold-exit
 rm -rf "$work"
-mkdir -p "$work/prefix"
 
 # A prefix of the test's own, made from the suite's, with B: and Q: as
 # network drives.
-cp -al "$fixture/prefix/drive_c" "$work/prefix/"
-cp -a "$fixture/prefix/dosdevices" "$fixture/prefix/"*.reg "$fixture/prefix/.update-timestamp" \
-    "$work/prefix/"
-cp "$exe" "$work/prefix/drive_c/drivlet.exe"
+source "$(dirname "$0")/wine_drives.sh"
+copy_prefix "$fixture/prefix" "$work/prefix" "$exe"
 command=(/bin/bash "$0" --inside "$work" $((end_bound_ms + 5000)))
 for i in "${!letters[@]}"; do
     letter=${letters[$i]}
     mkdir -p "$work/$letter"
     ln -sfn "$work/$letter" "$work/prefix/dosdevices/$letter:"
-    sed -i '/^\[Software\\\\Wine\\\\Drives\]/{n;a "'"$letter"':"="network"
-}' "$work/prefix/system.reg"
+    add_network_drive "$work/prefix/system.reg" "$letter" ||
+        { echo "FAILED: no $letter: in the registry"; exit 1; }
     command=("$fuse_stub" "late:${delays[$i]}" "$work/$letter" "$letter" -- "${command[@]}")
 done
 

@@ -41,20 +41,14 @@ budget_ms=2000
 slack_ms=1500
 work=$fixture/slow-drive
 rm -rf "$work"
-mkdir -p "$work/prefix"
 
-# A prefix of the test's own, made from the suite's: the system folder linked,
-# the registry and the drive links copied, and the slow letters added as
-# network drives, each present only while linked.
-cp -al "$fixture/prefix/drive_c" "$work/prefix/"
-cp -a "$fixture/prefix/dosdevices" "$fixture/prefix/"*.reg "$fixture/prefix/.update-timestamp" \
-    "$work/prefix/"
-cp "$exe" "$work/prefix/drive_c/drivlet.exe"
+# A prefix of the test's own, made from the suite's, with the slow letters
+# added as network drives, each present only while linked.
+source "$(dirname "$0")/wine_drives.sh"
+copy_prefix "$fixture/prefix" "$work/prefix" "$exe"
 for letter in b l q; do
     mkdir -p "$work/$letter"
-    sed -i '/^\[Software\\\\Wine\\\\Drives\]/{n;a "'"$letter"':"="network"
-}' "$work/prefix/system.reg"
-    grep -q "^\"$letter:\"=\"network\"" "$work/prefix/system.reg" ||
+    add_network_drive "$work/prefix/system.reg" "$letter" ||
         { echo "FAILED: no $letter: in the registry"; exit 1; }
 done
 
