@@ -334,6 +334,21 @@ class ChrootedRun : public ::testing::Test {
         return testing::run_child("/usr/sbin/chroot", command, {});
     }
 
+    // `drivlet -nc` in the fake root, beside a FUSE server that never answers,
+    // mounted at a folder of the root with the given source text; and how
+    // long the run took.
+    ChildResult drivlet_beside_hung_mount(const std::string& folder, const std::string& source,
+                                          std::chrono::steady_clock::duration& spent) {
+        const auto start = std::chrono::steady_clock::now();
+        ChildResult run = testing::run_child(
+            FUSE_STUB_PROGRAM,
+            {FUSE_STUB_PROGRAM, "hang", (system_.root() / folder).string(), source, "--",
+             "/usr/sbin/chroot", system_.root().string(), "/drivlet", "-nc"},
+            {});
+        spent = std::chrono::steady_clock::now() - start;
+        return run;
+    }
+
     testing::FakeSystem system_;
 };
 
@@ -412,14 +427,8 @@ TEST_F(ChrootedRun, AHungFileSystemHoldsUpNoOtherDrive) {
         "2 1 7:0 / /a/hung rw - fuseblk /dev/vda rw\n"
         "3 2 8:17 /shared /a/hung/sub rw - ext4 /dev/sdb1 rw\n"
         "4 1 0:41 / /c/ram rw - tmpfs tmpfs rw\n");
-    const std::string hung = (system_.root() / "a/hung").string();
-    const auto start = std::chrono::steady_clock::now();
-    const ChildResult run =
-        testing::run_child(FUSE_STUB_PROGRAM,
-                           {FUSE_STUB_PROGRAM, "hang", hung, "/dev/vda", "--", "/usr/sbin/chroot",
-                            system_.root().string(), "/drivlet", "-nc"},
-                           {});
-    const auto spent = std::chrono::steady_clock::now() - start;
+    std::chrono::steady_clock::duration spent{};
+    const ChildResult run = drivlet_beside_hung_mount("a/hung", "/dev/vda", spent);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, testing::TABLE_HEADING +
@@ -463,14 +472,8 @@ TEST_F(ChrootedRun, AHungFolderCheckAmongMoreDrivesThanLettersCostsOnlyItsDrive)
         "3 2 7:0 /shared /h/x rw - ext4 /dev/loop0 rw\n"
         "4 1 7:0 /other /zzzz/other rw - ext4 /dev/loop0 rw\n" +
         ram_disk_mounts(30));
-    const std::string hung = (system_.root() / "h").string();
-    const auto start = std::chrono::steady_clock::now();
-    const ChildResult run =
-        testing::run_child(FUSE_STUB_PROGRAM,
-                           {FUSE_STUB_PROGRAM, "hang", hung, "/dev/fuse", "--", "/usr/sbin/chroot",
-                            system_.root().string(), "/drivlet", "-nc"},
-                           {});
-    const auto spent = std::chrono::steady_clock::now() - start;
+    std::chrono::steady_clock::duration spent{};
+    const ChildResult run = drivlet_beside_hung_mount("h", "/dev/fuse", spent);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     // The disk first (fixed disks get letters first), then as many RAM disks
