@@ -41,6 +41,15 @@ ChildResult run_command(const std::vector<std::string>& command, Env environment
     return testing::run_child(command.front(), command, environment, target);
 }
 
+// A command's run, and how long it took.
+ChildResult timed_command(const std::vector<std::string>& command,
+                          std::chrono::steady_clock::duration& spent, Env environment = {}) {
+    const auto start = std::chrono::steady_clock::now();
+    ChildResult run = run_command(command, std::move(environment));
+    spent = std::chrono::steady_clock::now() - start;
+    return run;
+}
+
 std::vector<std::string> joined(std::vector<std::string> first,
                                 const std::vector<std::string>& then) {
     first.insert(first.end(), then.begin(), then.end());
@@ -162,11 +171,11 @@ TEST(Cli, AServerThatAnswersLateHoldsUpNeitherTheRunNorItsReader) {
     // The server reads the statfs request and answers 30 s later: whatever
     // asked it is stuck in the kernel until then, and cannot be killed.
     const ScratchFolder folder;
-    const auto start = std::chrono::steady_clock::now();
-    const ChildResult run =
-        run_command(built(joined({FUSE_STUB_PROGRAM, "slow", folder.path(), "server:/export", "--"},
-                                 built({BINARY, "-nc"}))));
-    const auto spent = std::chrono::steady_clock::now() - start;
+    std::chrono::steady_clock::duration spent{};
+    const ChildResult run = timed_command(
+        built(joined({FUSE_STUB_PROGRAM, "slow", folder.path(), "server:/export", "--"},
+                     built({BINARY, "-nc"}))),
+        spent);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("<Not Ready>          Network    <Unknown>  <Unknown> \n"),
@@ -183,14 +192,14 @@ TEST(Cli, WithoutAProcessToBeHadAVolumeThatMayHangIsNotReady) {
     // No process for an unprivileged user: a call that may hang is not made
     // at all, rather than made in line without a bound.
     const ScratchFolder folder;
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration spent{};
     const ChildResult run =
-        run_command({FUSE_STUB_PROGRAM, "hang", folder.path(), "/dev/vda", "--", "/usr/bin/prlimit",
-                     "--nproc=0", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                     "--clear-groups", BINARY, "-nc"},
-                    // The leak checker stops the world with a process of its own.
-                    {{"ASAN_OPTIONS", "detect_leaks=0"}});
-    const auto spent = std::chrono::steady_clock::now() - start;
+        timed_command({FUSE_STUB_PROGRAM, "hang", folder.path(), "/dev/vda", "--",
+                       "/usr/bin/prlimit", "--nproc=0", "/usr/bin/setpriv", "--reuid=65534",
+                       "--regid=65534", "--clear-groups", BINARY, "-nc"},
+                      spent,
+                      // The leak checker stops the world with a process of its own.
+                      {{"ASAN_OPTIONS", "detect_leaks=0"}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("<Not Ready>          Unknown    <Unknown>  <Unknown> \n"),
@@ -210,11 +219,11 @@ TEST(Cli, AsTheFirstProcessOfItsNamespaceItEndsWithinTheBudget) {
     // a helper that asked it would hold up the run's end, and the pipeline,
     // for the 20 seconds the server keeps it.
     const ScratchFolder folder;
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration spent{};
     const ChildResult run =
-        run_command({FUSE_STUB_PROGRAM, "hold", folder.path(), "server:/export", "--",
-                     "/usr/bin/unshare", "--pid", "--fork", BINARY, "-nc"});
-    const auto spent = std::chrono::steady_clock::now() - start;
+        timed_command({FUSE_STUB_PROGRAM, "hold", folder.path(), "server:/export", "--",
+                       "/usr/bin/unshare", "--pid", "--fork", BINARY, "-nc"},
+                      spent);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("<Not Ready>          Network    <Unknown>  <Unknown> \n"),
@@ -281,12 +290,12 @@ TEST_P(RefusedRangeCloses, KeepNoPipelineOpen) {
         GTEST_SKIP() << "the emulator cannot filter the binary's system calls";
     }
     const ScratchFolder folder;
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration spent{};
     const ChildResult run =
-        run_command({FUSE_STUB_PROGRAM, "hang", folder.path(), "server:/export", "--",
-                     RESTRICTED_START_PROGRAM, "--refuse", "close_range=" + GetParam().error,
-                     "--copy-stdout-to", "50", "--descriptor-limit", "20", "--", BINARY, "-nc"});
-    const auto spent = std::chrono::steady_clock::now() - start;
+        timed_command({FUSE_STUB_PROGRAM, "hang", folder.path(), "server:/export", "--",
+                       RESTRICTED_START_PROGRAM, "--refuse", "close_range=" + GetParam().error,
+                       "--copy-stdout-to", "50", "--descriptor-limit", "20", "--", BINARY, "-nc"},
+                      spent);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("<Not Ready>          Network    <Unknown>  <Unknown> \n"),
